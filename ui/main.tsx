@@ -1,0 +1,4 @@
+import { createRoot } from "react-dom/client";
+
+const root = document.querySelector(".workspace-root");
+if (root) createRoot(root).render(<div>Nodeloom</div>);
