@@ -1,0 +1,41 @@
+// Reading topics out of a document that may be broken (read from a file that is trusted beyond
+// `nodes` only). Lookups go through own keys, so an id such as "constructor" never finds an
+// inherited member, and every accessor answers something sensible for a missing field.
+import type { MapDocument, MapNode } from "./model";
+
+/** True for a string that is not empty: empty strings count as absent everywhere. */
+export function isPresent(value: unknown): value is string {
+  return typeof value === "string" && value !== "";
+}
+
+/** The topic stored under `id`, or undefined when there is none (or the entry is not a record). */
+export function getNode(doc: MapDocument, id: unknown): MapNode | undefined {
+  const nodes = doc.nodes as unknown;
+  if (typeof nodes !== "object" || nodes === null || typeof id !== "string") return undefined;
+  if (!Object.hasOwn(nodes, id)) return undefined;
+  const node = (nodes as Record<string, unknown>)[id];
+  return typeof node === "object" && node !== null && !Array.isArray(node) ? (node as MapNode) : undefined;
+}
+
+/** The root topic, or undefined when `rootId` names no topic. */
+export function getRoot(doc: MapDocument): MapNode | undefined {
+  return getNode(doc, doc.rootId);
+}
+
+/** A topic's children as listed, or an empty list when `childIds` is missing or not a list. */
+export function childIdsOf(node: MapNode | undefined): readonly string[] {
+  const ids = node?.childIds as unknown;
+  return Array.isArray(ids) ? ids : [];
+}
+
+/** A topic's parent id, or null when it has none ("" and non-strings count as none). */
+export function parentIdOf(node: MapNode | undefined): string | null {
+  const parent = node?.parentId as unknown;
+  return isPresent(parent) ? parent : null;
+}
+
+/** Every topic id in the order the topics were added (own keys only). */
+export function nodeIds(doc: MapDocument): string[] {
+  const nodes = doc.nodes as unknown;
+  return typeof nodes === "object" && nodes !== null ? Object.keys(nodes) : [];
+}
