@@ -1,0 +1,59 @@
+import { describe, expect, it } from "vitest";
+import { outlineRows, visibleTopics } from "./visibility";
+import { testMap } from "./testMaps";
+import type { MapNode } from "../core/model";
+
+const ids = (nodes: { id: string }[]) => nodes.map((n) => n.id);
+
+describe("visibleTopics", () => {
+  const tree = { A: ["B", "C"], C: ["D"] };
+  it.each<{ name: string; extra: Record<string, Partial<MapNode>>; focus: string | null; expected: string[] }>([
+    { name: "whole tree, last child's subtree first", extra: {}, focus: null, expected: ["A", "C", "D", "B"] },
+    { name: "collapsed topic shown, its children not", extra: { C: { isCollapsed: true } }, focus: null, expected: ["A", "C", "B"] },
+    { name: "focus on a grandchild hides the uncle", extra: {}, focus: "D", expected: ["A", "C", "D"] },
+    { name: "focus on a leaf child", extra: {}, focus: "B", expected: ["A", "B"] },
+    { name: "focus naming no topic is no focus", extra: {}, focus: "gone", expected: ["A", "C", "D", "B"] },
+    { name: "focus on a collapsed topic keeps it, not its children", extra: { C: { isCollapsed: true } }, focus: "C", expected: ["A", "C"] },
+  ])("$name", ({ extra, focus, expected }) => {
+    expect(ids(visibleTopics(testMap(tree, extra), focus))).toEqual(expected);
+  });
+
+  it("draws floating topics and orphans after the root's tree, in map order", () => {
+    const doc = testMap({ A: ["B"], E: ["F"] }, { O: { parentId: "deleted" } });
+    expect(ids(visibleTopics(doc, null))).toEqual(["A", "B", "E", "F", "O"]);
+    expect(ids(outlineRows(doc).map((r) => r.node))).toEqual(["A", "B"]);
+  });
+
+  it("hides the root's tree when the focus lies in a floating tree, and floating trees outside it", () => {
+    const doc = testMap({ A: ["B"], E: ["F"], G: [] });
+    expect(ids(visibleTopics(doc, "F"))).toEqual(["E", "F"]);
+    expect(ids(visibleTopics(doc, "B"))).toEqual(["A", "B"]);
+  });
+
+  it("never draws a topic whose existing parent does not list it, nor a child under a hidden parent", () => {
+    const doc = testMap({ A: ["B"], C: ["D"] }, { C: { parentId: "A" }, D: { parentId: "C" } });
+    expect(ids(visibleTopics(doc, null))).toEqual(["A", "B"]);
+  });
+
+  it("skips child ids that name no topic and survives cycles in childIds", () => {
+    const { ghost: _, ...nodes } = testMap({ A: ["B", "ghost"], B: ["A", "B"] }).nodes;
+    const doc = { ...testMap({ A: ["B"] }), nodes };
+    expect(ids(visibleTopics(doc, null))).toEqual(["A", "B"]);
+    expect(outlineRows(doc).map((r) => [r.node.id, r.depth])).toEqual([["A", 0], ["B", 1]]);
+  });
+
+  it("returns every topic in map order when the root is missing", () => {
+    const doc = testMap({ A: ["B"] }, { Z: {} }, "missing");
+    expect(ids(visibleTopics(doc, "B"))).toEqual(["A", "B", "Z"]);
+    expect(outlineRows(doc)).toEqual([]);
+  });
+});
+
+describe("outlineRows", () => {
+  it("lists first child first with depths, collapsed branches included", () => {
+    for (const collapsed of [false, true]) {
+      const doc = testMap({ A: ["B", "C"], C: ["D"] }, { C: { isCollapsed: collapsed } });
+      expect(outlineRows(doc).map((r) => [r.node.id, r.depth])).toEqual([["A", 0], ["B", 1], ["C", 1], ["D", 2]]);
+    }
+  });
+});

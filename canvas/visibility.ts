@@ -1,0 +1,91 @@
+import { childIdsOf, parentIdOf, type MapDocument, type MapNode } from "../core/model";
+
+const has = (doc: MapDocument, id: string): boolean => Object.hasOwn(doc.nodes, id);
+
+/** The focused topic, its ancestors, and its descendants down to (and including) collapsed topics. */
+function focusSet(doc: MapDocument, focusId: string | null): Set<string> {
+  const set = new Set<string>();
+  if (focusId === null || !has(doc, focusId)) return set;
+  // Ancestors: the walk stops at a missing parent or at a topic already seen (a broken cycle).
+  let up: MapNode | undefined = doc.nodes[focusId];
+  while (up && !set.has(up.id)) {
+    set.add(up.id);
+    const parentId = parentIdOf(up);
+    up = parentId !== null && has(doc, parentId) ? doc.nodes[parentId] : undefined;
+  }
+  const stack = [focusId];
+  const below = new Set<string>();
+  while (stack.length > 0) {
+    const id = stack.pop()!;
+    if (below.has(id) || !has(doc, id)) continue;
+    below.add(id);
+    set.add(id);
+    const node = doc.nodes[id];
+    if (node.isCollapsed) continue;
+    for (const child of childIdsOf(node)) stack.push(child);
+  }
+  return set;
+}
+
+/**
+ * The topics the canvas draws, in drawing order: the root's tree (last child's subtree first, as a
+ * stack walk yields it), then floating topics and orphans with their trees, in map order. Collapsed
+ * branches and, in focus mode, everything outside the focused branch are left out.
+ */
+export function visibleTopics(doc: MapDocument, focusId: string | null): MapNode[] {
+  const nodes = doc.nodes;
+  if (!has(doc, doc.rootId)) return Object.values(nodes);
+  const focus = focusSet(doc, focusId);
+  const filtering = focus.size > 0;
+  const visited = new Set<string>();
+  const result: MapNode[] = [];
+
+  const walk = (startId: string) => {
+    const stack = [startId];
+    while (stack.length > 0) {
+      const id = stack.pop()!;
+      if (visited.has(id)) continue;
+      visited.add(id);
+      if (filtering && !focus.has(id)) continue;
+      const node = nodes[id];
+      result.push(node);
+      if (node.isCollapsed) continue;
+      for (const child of childIdsOf(node)) if (has(doc, child)) stack.push(child);
+    }
+  };
+
+  walk(doc.rootId);
+  for (const id in nodes) {
+    if (visited.has(id) || (filtering && !focus.has(id))) continue;
+    const parentId = parentIdOf(nodes[id]);
+    if (parentId !== null && has(doc, parentId)) continue;
+    walk(id);
+  }
+  return result;
+}
+
+export interface OutlineRow {
+  node: MapNode;
+  depth: number;
+}
+
+/**
+ * The outline sidebar's rows: the root's tree depth-first, first child first, collapsed branches
+ * included and floating topics left out. Each topic is listed once even when `childIds` loop.
+ */
+export function outlineRows(doc: MapDocument): OutlineRow[] {
+  if (!has(doc, doc.rootId)) return [];
+  const rows: OutlineRow[] = [];
+  const seen = new Set<string>();
+  const stack: Array<[string, number]> = [[doc.rootId, 0]];
+  while (stack.length > 0) {
+    const [id, depth] = stack.pop()!;
+    if (seen.has(id) || !has(doc, id)) continue;
+    seen.add(id);
+    const node = doc.nodes[id];
+    rows.push({ node, depth });
+    const children = childIdsOf(node);
+    for (let i = children.length - 1; i >= 0; i--) stack.push([children[i], depth + 1]);
+  }
+  return rows;
+}
