@@ -1,0 +1,239 @@
+// The editor's local key-value storage: text records under fixed keys, read into memory once at
+// start and written back in order. Nothing else in the interface touches IndexedDB or
+// localStorage.
+//
+//   const storage = await openStorage();       // before the first render; never rejects
+//   storage.getItem(settingsKey)               // synchronous, from memory; null when absent
+//   await storage.setItem(key, text)           // true once stored, false when the write failed
+//   await storage.removeItem(key)              // true once removed, false when it failed
+//   await storage.whenIdle()                   // every write issued so far has finished
+//
+// Reads answer the latest value handed to setItem/removeItem at once, even while its write is
+// still on its way. A write that fails leaves the record as the storage holds it, so a later read
+// never shows a text that did not reach the storage.
+//
+// Writes go out one at a time in the order they were issued. A write still waiting behind
+// another one is dropped when a newer write to the same key arrives; its caller gets the newer
+// write's outcome. A drag that rewrites a large session record on every pointer move thus costs
+// at most one write in flight and one waiting, not a growing queue.
+//
+// createMemoryStorage() is a stand-in with the same behaviour for tests; it can simulate a full
+// store (a quota on the characters of keys and values) and failing writes.
+
+export interface KeyValueStorage {
+  getItem(key: string): string | null;
+  setItem(key: string, text: string): Promise<boolean>;
+  removeItem(key: string): Promise<boolean>;
+  /** Resolves when every write issued so far has finished (successfully or not). */
+  whenIdle(): Promise<void>;
+}
+
+export const settingsKey = "nodeloom_settings";
+export const sessionKey = "nodeloom_workspace_session_v1";
+export const backupKeyPrefix = "nodeloom_backups_v1:";
+
+/** Where records actually go. `write` with a null text removes the record; it rejects on failure. */
+interface RecordBackend {
+  write(key: string, text: string | null): Promise<void>;
+}
+
+interface PendingWrite {
+  key: string;
+  text: string | null;
+  settle: ((ok: boolean) => void)[];
+}
+
+class QueuedStorage implements KeyValueStorage {
+  private readonly cache: Map<string, string>;
+  /** What the backend is known to hold, for undoing a failed write in the cache. */
+  private readonly stored: Map<string, string>;
+  private readonly waiting: PendingWrite[] = [];
+  private inFlight: PendingWrite | null = null;
+  private idleWaiters: (() => void)[] = [];
+
+  constructor(
+    private readonly backend: RecordBackend,
+    records: Iterable<[string, string]>,
+  ) {
+    this.stored = new Map(records);
+    this.cache = new Map(this.stored);
+  }
+
+  getItem(key: string): string | null {
+    return this.cache.get(key) ?? null;
+  }
+
+  setItem(key: string, text: string): Promise<boolean> {
+    this.cache.set(key, text);
+    return this.enqueue(key, text);
+  }
+
+  removeItem(key: string): Promise<boolean> {
+    this.cache.delete(key);
+    return this.enqueue(key, null);
+  }
+
+  whenIdle(): Promise<void> {
+    if (!this.inFlight && this.waiting.length === 0) return Promise.resolve();
+    return new Promise((resolve) => this.idleWaiters.push(resolve));
+  }
+
+  private enqueue(key: string, text: string | null): Promise<boolean> {
+    return new Promise((resolve) => {
+      const settle: ((ok: boolean) => void)[] = [resolve];
+      const superseded = this.waiting.findIndex((w) => w.key === key);
+      if (superseded >= 0) settle.unshift(...this.waiting.splice(superseded, 1)[0].settle);
+      this.waiting.push({ key, text, settle });
+      this.pump();
+    });
+  }
+
+  private pump(): void {
+    if (this.inFlight) return;
+    const next = this.waiting.shift();
+    if (!next) {
+      const waiters = this.idleWaiters;
+      this.idleWaiters = [];
+      for (const resolve of waiters) resolve();
+      return;
+    }
+    this.inFlight = next;
+    let done: Promise<void>;
+    try {
+      done = this.backend.write(next.key, next.text);
+    } catch (error) {
+      done = Promise.reject(error);
+    }
+    done.then(
+      () => this.finish(next, true),
+      () => this.finish(next, false),
+    );
+  }
+
+  private finish(write: PendingWrite, ok: boolean): void {
+    if (ok) {
+      if (write.text === null) this.stored.delete(write.key);
+      else this.stored.set(write.key, write.text);
+    } else if (!this.waiting.some((w) => w.key === write.key)) {
+      const kept = this.stored.get(write.key);
+      if (kept === undefined) this.cache.delete(write.key);
+      else this.cache.set(write.key, kept);
+    }
+    this.inFlight = null;
+    for (const settle of write.settle) settle(ok);
+    this.pump();
+  }
+}
+
+export interface MemoryStorageOptions {
+  /** Largest total of key and text characters the store accepts; a write beyond it fails. */
+  quota?: number;
+}
+
+export interface MemoryStorage extends KeyValueStorage {
+  /** While true, every write fails as on a storage that has become unavailable. */
+  failWrites: boolean;
+  /** The records the simulated backend holds, as a later start would read them. */
+  snapshot(): Record<string, string>;
+}
+
+/** An in-memory storage for tests, with the same queueing and failure behaviour as the real one. */
+export function createMemoryStorage(initial: Record<string, string> = {}, options: MemoryStorageOptions = {}): MemoryStorage {
+  const records = new Map(Object.entries(initial));
+  const size = () => [...records].reduce((sum, [k, v]) => sum + k.length + v.length, 0);
+  const control = { failWrites: false };
+  const backend: RecordBackend = {
+    async write(key, text) {
+      await Promise.resolve();
+      if (control.failWrites) throw new Error("storage unavailable");
+      if (text === null) {
+        records.delete(key);
+        return;
+      }
+      const grows = key.length + text.length - (records.has(key) ? key.length + records.get(key)!.length : 0);
+      if (options.quota !== undefined && size() + grows > options.quota) throw new Error("storage full");
+      records.set(key, text);
+    },
+  };
+  const storage = new QueuedStorage(backend, records) as QueuedStorage & MemoryStorage;
+  Object.defineProperty(storage, "failWrites", {
+    get: () => control.failWrites,
+    set: (value: boolean) => (control.failWrites = value),
+  });
+  storage.snapshot = () => Object.fromEntries(records);
+  return storage;
+}
+
+export interface OpenStorageOptions {
+  /** The IndexedDB factory; the page's own by default. */
+  indexedDB?: IDBFactory;
+  databaseName?: string;
+}
+
+const defaultDatabaseName = "nodeloom";
+const storeName = "records";
+
+function requestResult<T>(request: IDBRequest<T>): Promise<T> {
+  return new Promise((resolve, reject) => {
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = () => reject(request.error);
+  });
+}
+
+function openDatabase(factory: IDBFactory, name: string): Promise<IDBDatabase> {
+  return new Promise((resolve, reject) => {
+    const request = factory.open(name, 1);
+    request.onupgradeneeded = () => {
+      if (!request.result.objectStoreNames.contains(storeName)) request.result.createObjectStore(storeName);
+    };
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = () => reject(request.error);
+    request.onblocked = () => reject(new Error("database blocked by another connection"));
+  });
+}
+
+async function readAll(db: IDBDatabase): Promise<[string, string][]> {
+  const store = db.transaction(storeName, "readonly").objectStore(storeName);
+  const [keys, values] = await Promise.all([requestResult(store.getAllKeys()), requestResult(store.getAll())]);
+  const records: [string, string][] = [];
+  keys.forEach((key, i) => {
+    if (typeof key === "string" && typeof values[i] === "string") records.push([key, values[i]]);
+  });
+  return records;
+}
+
+function indexedDbBackend(db: IDBDatabase): RecordBackend {
+  return {
+    write(key, text) {
+      return new Promise((resolve, reject) => {
+        const transaction = db.transaction(storeName, "readwrite");
+        const store = transaction.objectStore(storeName);
+        if (text === null) store.delete(key);
+        else store.put(text, key);
+        transaction.oncomplete = () => resolve();
+        transaction.onerror = () => reject(transaction.error);
+        transaction.onabort = () => reject(transaction.error ?? new Error("write aborted"));
+      });
+    },
+  };
+}
+
+const unavailable: RecordBackend = {
+  write: () => Promise.reject(new Error("storage unavailable")),
+};
+
+/**
+ * Opens the editor's database and reads every record into memory. When the database cannot be
+ * opened or read, the editor still starts: it sees no records and every write reports failure.
+ */
+export async function openStorage(options: OpenStorageOptions = {}): Promise<KeyValueStorage> {
+  try {
+    const factory = options.indexedDB ?? globalThis.indexedDB;
+    const db = await openDatabase(factory, options.databaseName ?? defaultDatabaseName);
+    // Another page opening a newer version must not hang on us; our writes then fail.
+    db.onversionchange = () => db.close();
+    return new QueuedStorage(indexedDbBackend(db), await readAll(db));
+  } catch {
+    return new QueuedStorage(unavailable, []);
+  }
+}
