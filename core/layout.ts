@@ -1,0 +1,206 @@
+// Automatic layout of the root's tree. The root stays put and everything it reaches is placed
+// relative to it; floating topics, descendants of collapsed topics and (in the radial layout)
+// everything below the root's children keep their positions.
+import { childIdsOf, getNode, getRoot } from "./access";
+import { currentTextMeasurer, nodeSize, type TextMeasurer } from "./metrics";
+import type { MapDocument, MapNode, NodePosition } from "./model";
+import { setOwn } from "./subtree";
+
+/** Distance added between the facing box edges of a parent and its child. */
+const EDGE_GAP_HORIZONTAL = 40;
+const EDGE_GAP_VERTICAL = 20;
+const MIN_RADIUS = 180;
+
+/**
+ * The document with the root's tree placed in layout `layoutId` (0 left to right, 1 right to left,
+ * 2 top to bottom, 3 bottom to top, 4 radial) and `layout` set to it. Any other id moves nothing;
+ * a document without its root topic comes back as it is.
+ */
+export function layoutDocument(
+  doc: MapDocument,
+  layoutId: number,
+  measurer: TextMeasurer | null = currentTextMeasurer(),
+): MapDocument {
+  const root = getRoot(doc);
+  if (!root) return doc;
+  const origin = positionOf(root);
+  let placed: Placement | null = null;
+  if (layoutId === 0 || layoutId === 1) placed = placeTree(doc, root, origin, true, layoutId === 0 ? 1 : -1, measurer);
+  else if (layoutId === 2 || layoutId === 3) placed = placeTree(doc, root, origin, false, layoutId === 2 ? 1 : -1, measurer);
+  else if (layoutId === 4) placed = placeRadial(doc, root, origin);
+
+  const out: MapDocument = { ...doc };
+  // An absent `layout` stays absent when the caller passes no id either.
+  if (!(layoutId === undefined && !Object.hasOwn(doc, "layout"))) out.layout = layoutId;
+  if (placed) {
+    const nodes = applyPositions(doc.nodes, placed);
+    if (nodes) out.nodes = nodes;
+  }
+  return out;
+}
+
+/** Topics placed by a run, with their new centres at equal indices. */
+interface Placement {
+  nodes: MapNode[];
+  ids: string[];
+  x: Float64Array;
+  y: Float64Array;
+}
+
+/**
+ * Layouts 0–3. `horizontal` stacks children vertically beside the parent; `sign` is +1 when
+ * children go right (or down). The tree is gathered breadth-first from the root, each topic once:
+ * a child id that names no topic, or a topic already reached through another parent or a cycle,
+ * counts as a child of extent 0 and is not placed. Children always get higher indices than their
+ * parent, so extents are summed in one backward pass and positions set in one forward pass.
+ */
+function placeTree(
+  doc: MapDocument,
+  root: MapNode,
+  origin: NodePosition,
+  horizontal: boolean,
+  sign: number,
+  measurer: TextMeasurer | null,
+): Placement {
+  const spacingH = spacing(doc.nodeSpacingH, 200);
+  const spacingV = spacing(doc.nodeSpacingV, 50);
+  const gap = horizontal ? spacingV : spacingH; // between sibling bands
+  const minDistance = horizontal ? spacingH : spacingV; // parent to child, centre to centre
+  const edgeGap = horizontal ? EDGE_GAP_HORIZONTAL : EDGE_GAP_VERTICAL;
+
+  const ids: string[] = [doc.rootId];
+  const nodes: MapNode[] = [root];
+  const kids: (readonly number[])[] = [];
+  const across: number[] = []; // size along the sibling axis (height when horizontal)
+  const along: number[] = []; // size along the parent-to-child axis (width when horizontal)
+  const seen = new Set<string>(ids);
+  const none: readonly number[] = [];
+
+  for (let i = 0; i < nodes.length; i++) {
+    const node = nodes[i];
+    const size = nodeSize(node, i === 0, false, measurer);
+    across.push(horizontal ? size.h : size.w);
+    along.push(horizontal ? size.w : size.h);
+    const childIds = childIdsOf(node);
+    if (childIds.length === 0 || node.isCollapsed) {
+      kids.push(none);
+      continue;
+    }
+    const list: number[] = [];
+    for (const childId of childIds) {
+      const child = seen.has(childId) ? undefined : getNode(doc, childId);
+      if (child) {
+        seen.add(childId);
+        list.push(nodes.length);
+        ids.push(childId);
+        nodes.push(child);
+      } else {
+        list.push(-1);
+      }
+    }
+    kids.push(list);
+  }
+
+  const n = nodes.length;
+  const extent = new Float64Array(n);
+  const band = new Float64Array(n); // children's extents plus the gaps between them
+  for (let i = n - 1; i >= 0; i--) {
+    const list = kids[i];
+    if (list.length === 0) {
+      extent[i] = across[i];
+      continue;
+    }
+    band[i] = bandTotal(list, extent, gap);
+    extent[i] = Math.max(band[i], across[i]);
+  }
+
+  // a = position along the parent-to-child axis, b = position along the sibling axis.
+  const a = new Float64Array(n);
+  const b = new Float64Array(n);
+  a[0] = horizontal ? origin.dx : origin.dy;
+  b[0] = horizontal ? origin.dy : origin.dx;
+  for (let i = 0; i < n; i++) {
+    const list = kids[i];
+    if (list.length === 0) continue;
+    let cursor = b[i] - band[i] / 2;
+    const half = along[i] / 2;
+    for (const c of list) {
+      if (c < 0) {
+        cursor += gap;
+        continue;
+      }
+      const distance = Math.max(minDistance, half + along[c] / 2 + edgeGap);
+      a[c] = a[i] + sign * distance;
+      b[c] = cursor + extent[c] / 2;
+      cursor += extent[c] + gap;
+    }
+  }
+  return horizontal ? { nodes, ids, x: a, y: b } : { nodes, ids, x: b, y: a };
+}
+
+// The children's extents summed in sibling order, then the gaps: the same order of additions
+// every time, so the same map always lands on the same doubles.
+function bandTotal(list: readonly number[], extent: Float64Array, gap: number): number {
+  let total = 0;
+  for (const c of list) if (c >= 0) total += extent[c];
+  return total + gap * (list.length - 1);
+}
+
+/** Layout 4: the root's existing children, each once, evenly on a circle, the first to the right. */
+function placeRadial(doc: MapDocument, root: MapNode, origin: NodePosition): Placement {
+  const ids: string[] = [];
+  const nodes: MapNode[] = [];
+  const seen = new Set<string>([doc.rootId]);
+  for (const childId of childIdsOf(root)) {
+    const child = seen.has(childId) ? undefined : getNode(doc, childId);
+    if (!child) continue;
+    seen.add(childId);
+    ids.push(childId);
+    nodes.push(child);
+  }
+  const r = Math.max(spacing(doc.nodeSpacingH, 200), MIN_RADIUS);
+  const count = nodes.length;
+  const x = new Float64Array(count);
+  const y = new Float64Array(count);
+  for (let i = 0; i < count; i++) {
+    const angle = (2 * Math.PI * i) / count;
+    x[i] = origin.dx + Math.cos(angle) * r;
+    y[i] = origin.dy + Math.sin(angle) * r;
+  }
+  return { nodes, ids, x, y };
+}
+
+/**
+ * A new `nodes` record with the placed topics copied under their new positions, or null when no
+ * position changed. Topics that keep their position keep their identity, so views memoised on a
+ * topic record redraw only what moved.
+ */
+function applyPositions(source: Record<string, MapNode>, placed: Placement): Record<string, MapNode> | null {
+  let out: Record<string, MapNode> | null = null;
+  for (let i = 0; i < placed.nodes.length; i++) {
+    const node = placed.nodes[i];
+    const old = node.position as NodePosition | undefined;
+    const dx = placed.x[i];
+    const dy = placed.y[i];
+    if (old && old.dx === dx && old.dy === dy) continue;
+    out ??= { ...source };
+    const position = typeof old === "object" && old !== null ? { ...old, dx, dy } : { dx, dy };
+    setOwn(out, placed.ids[i], { ...node, position });
+  }
+  return out;
+}
+
+// A root without a usable position is placed at (0, 0) rather than spreading NaN through the tree.
+function positionOf(node: MapNode): NodePosition {
+  const p = node.position as Partial<NodePosition> | undefined;
+  return { dx: finite(p?.dx, 0), dy: finite(p?.dy, 0) };
+}
+
+// Spacing from a file may be missing or not a number; the defaults keep the layout sane.
+function spacing(value: unknown, fallback: number): number {
+  return finite(value, fallback);
+}
+
+function finite(value: unknown, fallback: number): number {
+  return typeof value === "number" && Number.isFinite(value) ? value : fallback;
+}

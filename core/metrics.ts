@@ -1,0 +1,165 @@
+// Topic box sizes. The platform's text measurement is reached through `TextMeasurer`; without
+// one, a line is estimated at 0.6 × the font size per UTF-16 code unit.
+import { isPresent } from "./access";
+import type { MapDocument, MapNode } from "./model";
+
+/** A topic's box in canvas units. */
+export interface NodeSize {
+  w: number;
+  h: number;
+}
+
+/** The platform's text measurement: the width of one line drawn in a CSS font shorthand. */
+export interface TextMeasurer {
+  /** Width in pixels of `text` in `font` ("14px Verdana, Geneva, sans-serif"), or undefined when
+   * no measurement is available for this call. */
+  measure(text: string, font: string): number | undefined;
+}
+
+/** The font families the pickers offer, in their order. */
+export const FONT_FAMILIES = [
+  "default",
+  "Arial",
+  "Helvetica",
+  "Times New Roman",
+  "Georgia",
+  "Courier New",
+  "Verdana",
+  "Tahoma",
+  "Trebuchet MS",
+  "Noto Sans",
+  "Noto Serif",
+  "SF Pro Text",
+] as const;
+
+const STACKS: Record<string, string> = {
+  Arial: 'Arial, "Helvetica Neue", Helvetica, sans-serif',
+  Helvetica: "Helvetica, Arial, sans-serif",
+  "Times New Roman": '"Times New Roman", Times, serif',
+  Georgia: 'Georgia, "Times New Roman", serif',
+  "Courier New": '"Courier New", Courier, monospace',
+  Verdana: "Verdana, Geneva, sans-serif",
+  Tahoma: 'Tahoma, "Segoe UI", sans-serif',
+  "Trebuchet MS": '"Trebuchet MS", Tahoma, sans-serif',
+  "Noto Sans": '"Noto Sans", "Hiragino Kaku Gothic ProN", "Yu Gothic", Meiryo, sans-serif',
+  "Noto Serif": '"Noto Serif", "Noto Serif JP", "Hiragino Mincho ProN", "Yu Mincho", serif',
+  "SF Pro Text": '"SF Pro Text", "SF Pro Display", "Helvetica Neue", Arial, sans-serif',
+};
+
+/** The stack that measures "default" topics; drawing uses the interface font for them instead. */
+export const MEASURE_FALLBACK_STACK = STACKS["SF Pro Text"];
+
+/**
+ * The CSS font-family list for a family name, or undefined for "default", "" and no name. A name
+ * outside the list becomes `"Name", sans-serif`.
+ */
+export function fontStack(family: string | null | undefined): string | undefined {
+  if (typeof family !== "string" || family === "" || family === "default") return undefined;
+  if (Object.hasOwn(STACKS, family)) return STACKS[family];
+  // Quotes and backslashes inside the name are escaped, or the whole font text would be
+  // rejected and the line measured in whatever font came before.
+  return `"${family.replace(/[\\"]/g, "\\$&").replace(/[\n\r\f]/g, " ")}", sans-serif`;
+}
+
+let installed: TextMeasurer | null = null;
+
+/** Installs the platform's text measurement for every later measurement (null removes it). */
+export function setTextMeasurer(measurer: TextMeasurer | null): void {
+  installed = measurer ? cachedMeasurer(measurer) : null;
+}
+
+/** The measurement installed with `setTextMeasurer`, or null. */
+export function currentTextMeasurer(): TextMeasurer | null {
+  return installed;
+}
+
+/**
+ * Wraps a measurer with a bounded cache of widths by font and text, so that a layout re-run after
+ * each edit does not ask the platform again for unchanged topics. Unavailable answers are not kept.
+ */
+export function cachedMeasurer(measurer: TextMeasurer, capacity = 50_000): TextMeasurer {
+  let cache = new Map<string, number>();
+  return {
+    measure(text, font) {
+      const key = font + "\u0000" + text;
+      const hit = cache.get(key);
+      if (hit !== undefined) return hit;
+      const width = measurer.measure(text, font);
+      if (width === undefined || !Number.isFinite(width)) return undefined;
+      if (cache.size >= capacity) cache = new Map();
+      cache.set(key, width);
+      return width;
+    },
+  };
+}
+
+/**
+ * Width of one line in `size` px of `family`: the platform's measurement, or code units × size ×
+ * 0.6 when there is none ("New Topic" at 14 gives 75.6).
+ */
+export function measureText(
+  line: string,
+  size: number,
+  family: string | null | undefined,
+  measurer: TextMeasurer | null = installed,
+): number {
+  if (measurer) {
+    let width: number | undefined;
+    try {
+      width = measurer.measure(line, `${size}px ${fontStack(family) ?? MEASURE_FALLBACK_STACK}`);
+    } catch {
+      width = undefined;
+    }
+    if (width !== undefined && Number.isFinite(width)) return width;
+  }
+  return line.length * size * 0.6;
+}
+
+/** The box of a topic as the size table holds it (the icon widens it by 22). */
+export function measureNode(doc: MapDocument, node: MapNode, measurer: TextMeasurer | null = installed): NodeSize {
+  return nodeSize(node, node.id === doc.rootId, true, measurer);
+}
+
+/** The box that layout spaces topics by: the same formula without the icon allowance. */
+export function layoutNodeSize(
+  doc: MapDocument,
+  node: MapNode,
+  measurer: TextMeasurer | null = installed,
+): NodeSize {
+  return nodeSize(node, node.id === doc.rootId, false, measurer);
+}
+
+/** The size formula; `withIcon` adds the icon allowance. Missing or broken fields take defaults. */
+export function nodeSize(node: MapNode, isRoot: boolean, withIcon: boolean, measurer: TextMeasurer | null): NodeSize {
+  const f = positive(node.fontSize) ?? (isRoot ? 16 : 14);
+  const family = typeof node.fontFamily === "string" ? node.fontFamily : "default";
+  const lines = typeof node.text === "string" ? node.text.split("\n") : [""];
+  let widest = 0;
+  for (const line of lines) {
+    const width = measureText(line, f, family, measurer);
+    if (width > widest) widest = width;
+  }
+  const min = isRoot ? 100 : 70;
+  let w = clamp(widest + (isRoot ? 40 : 28), min, 320);
+  if (withIcon && isPresent(node.icon)) w = clamp(w + 22, min, 320);
+  let h = Math.round(1.35 * f) * lines.length + (isRoot ? 16 : 12);
+  if (isPresent(node.subtitle)) h += f - 2 + 6;
+  if (isPresent(node.link)) h += 20;
+  if (isPresent(node.note)) h += 40;
+  if (isPresent(node.imageData)) {
+    const iw = Math.min(positive(node.imageWidth) ?? 200, 200);
+    const ih = Math.min(positive(node.imageHeight) ?? 150, 200);
+    w = Math.max(w, iw + 20);
+    h += ih + 10;
+  }
+  return { w, h };
+}
+
+// Sizes from files may be anything; only a positive finite number counts as set.
+function positive(value: unknown): number | undefined {
+  return typeof value === "number" && value > 0 && Number.isFinite(value) ? value : undefined;
+}
+
+function clamp(value: number, min: number, max: number): number {
+  return value < min ? min : value > max ? max : value;
+}
