@@ -1,0 +1,86 @@
+// Editor commands over the store that concern the view, focus mode and the active tab's loading.
+// Each reads the state as it stands when called and replaces it synchronously.
+
+import type { MapDocument } from "../core/model";
+import {
+  applyWheel, centreAfterLayout, centreForActivation, panBy, setZoom, zoomIn, zoomOut,
+  type ViewTransform, type WheelInput,
+} from "../canvas/view";
+import { toggleFocus } from "../canvas/focus";
+import { liveStateFrom, noGesture, type EditorStore, type TabState } from "./store";
+
+function setView(store: EditorStore, change: (view: ViewTransform) => ViewTransform): void {
+  store.update((s) => {
+    const view = change(s.view);
+    return view === s.view ? s : { ...s, view };
+  });
+}
+
+/** A wheel event over the canvas; answers true when the event must be consumed (a zoom). */
+export function wheelOnCanvas(store: EditorStore, wheel: WheelInput): boolean {
+  const { view, consumed } = applyWheel(store.getState().view, wheel);
+  setView(store, () => view);
+  return consumed;
+}
+
+export const zoomInView = (store: EditorStore) => setView(store, zoomIn);
+export const zoomOutView = (store: EditorStore) => setView(store, zoomOut);
+export const setViewZoom = (store: EditorStore, zoom: number) => setView(store, (v) => setZoom(v, zoom));
+export const panView = (store: EditorStore, mx: number, my: number) => setView(store, (v) => panBy(v, mx, my));
+
+/**
+ * Makes a tab's state the live editing state and resets what a tab switch resets: selection (the
+ * root alone), focus mode, editing, gestures and zoom. The root is centred on the next frame, once
+ * the canvas area has its size.
+ */
+export function loadTabState(store: EditorStore, tab: TabState): void {
+  store.update((s) => ({
+    ...s,
+    live: liveStateFrom(tab),
+    focusId: null,
+    gesture: noGesture,
+    view: { offset: s.view.offset, zoom: 1 },
+  }));
+  store.platform.nextFrame(() => {
+    const doc = store.getState().live.document;
+    setView(store, () => centreForActivation(doc, store.platform.canvasArea()));
+  });
+}
+
+/** Shows the editor on the placeholder map held before any tab exists. */
+export function showPlaceholderEditor(store: EditorStore, placeholder: MapDocument): void {
+  loadTabState(store, { file: placeholder, filePath: null, isSaved: false, undoStack: [], redoStack: [] });
+  store.update((s) => ({ ...s, workspace: { ...s.workspace, screen: "editor" } }));
+}
+
+/** Centres the root at the current zoom on the next frame; run after a layout from the ribbon. */
+export function centreViewAfterLayout(store: EditorStore): void {
+  store.platform.nextFrame(() => {
+    const doc = store.getState().live.document;
+    setView(store, (v) => centreAfterLayout(v, doc, store.platform.canvasArea()));
+  });
+}
+
+export function toggleFocusMode(store: EditorStore): void {
+  store.update((s) => {
+    const result = toggleFocus(s.live.document, {
+      primaryId: s.live.primaryId,
+      selectedIds: s.live.selectedIds,
+      focusId: s.focusId,
+    });
+    return {
+      ...s,
+      focusId: result.focusId,
+      live: { ...s.live, primaryId: result.primaryId, selectedIds: result.selectedIds },
+    };
+  });
+}
+
+export function clearFocus(store: EditorStore): void {
+  store.update((s) => (s.focusId === null ? s : { ...s, focusId: null }));
+}
+
+/** Set by the keyboard dispatcher on a Space press that reaches its shortcut stage, cleared on release. */
+export function setSpaceHeld(store: EditorStore, held: boolean): void {
+  store.update((s) => (s.spaceHeld === held ? s : { ...s, spaceHeld: held }));
+}
