@@ -15,6 +15,7 @@ export * from "./access";
 export * from "./ids";
 export * from "./subtree";
 export * from "./links";
+export * from "./metrics";
 
 /** A colour as the unsigned 32-bit integer 0xAARRGGBB held as a plain number. */
 export type ArgbColor = number;
