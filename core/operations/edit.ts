@@ -1,0 +1,69 @@
+// What every editing operation reads and returns. An operation is a pure function of the
+// document and the selection; it answers the new document to commit and the selection to set,
+// or null when its precondition fails (nothing happens: no commit, selection unchanged).
+import { layoutDocument } from "../layout";
+import type { MapDocument, MapNode } from "../model";
+import { newId } from "../model";
+
+/** The editing state an operation reads. */
+export interface EditView {
+  readonly document: MapDocument;
+  /** Selected topic ids in the order they were added. */
+  readonly selection: readonly string[];
+  readonly primarySelection: string | null;
+}
+
+/** An operation's outcome: a document to commit and/or a selection to set. */
+export interface Edit {
+  /** Committed with `commitDocument` when present. */
+  readonly document?: MapDocument;
+  /** The new selection set; its first member becomes the primary selection. */
+  readonly select?: readonly string[];
+  /** Asks the view to recentre on the root at the next drawn frame. */
+  readonly recentre?: true;
+}
+
+/** Platform and interface pieces the operations take. */
+export interface EditDeps {
+  /** Interface texts by key (`newTopic`), English fallback. */
+  readonly translate: (locale: string, key: string) => string;
+  readonly locale: string;
+  /** Layout; `layoutDocument` unless a test passes another. */
+  readonly layout?: (doc: MapDocument, layoutId: number) => MapDocument;
+  /** Id source; `newId` unless a test passes another. Must avoid the document's ids and `issued`. */
+  readonly newId?: (doc: MapDocument, issued: Set<string>) => string;
+}
+
+/** The `newTopic` text of the interface language. */
+export function newTopicText(deps: EditDeps): string {
+  return deps.translate(deps.locale, "newTopic");
+}
+
+/** Lays `doc` out with `layoutId`, or with its own layout when none is given. */
+export function relayout(doc: MapDocument, deps: EditDeps, layoutId: number = doc.layout): MapDocument {
+  return (deps.layout ?? layoutDocument)(doc, layoutId);
+}
+
+/** A fresh topic or relationship id for `doc`. */
+export function freshId(doc: MapDocument, deps: EditDeps, issued: Set<string> = new Set()): string {
+  return (deps.newId ?? newId)(doc, issued);
+}
+
+/** `doc` with the given topics replaced or added (added ones at the end, in order). */
+export function withNodes(doc: MapDocument, changed: readonly MapNode[]): MapDocument {
+  const nodes: Record<string, MapNode> = { ...doc.nodes };
+  for (const node of changed) {
+    if (node.id === "__proto__") Object.defineProperty(nodes, node.id, { value: node, writable: true, enumerable: true, configurable: true });
+    else nodes[node.id] = node;
+  }
+  return { ...doc, nodes };
+}
+
+/** The attributes every topic made by the editor starts with, after its own six fields. */
+export const NEW_TOPIC_ATTRIBUTES = {
+  isCollapsed: false,
+  fontSize: 14,
+  fontFamily: "default",
+  borderWidth: 1.5,
+  hasShadow: true,
+} as const;

@@ -1,0 +1,89 @@
+// Adding and deleting topics.
+import { childIdsOf, getNode, parentIdOf } from "../access";
+import type { MapDocument, MapNode } from "../model";
+import { sanitizeRelationships } from "../links";
+import { setOwn, subtreeIds, topLevelIds } from "../subtree";
+import { freshId, newTopicText, NEW_TOPIC_ATTRIBUTES, relayout, withNodes, type Edit, type EditDeps, type EditView } from "./edit";
+
+/** A new topic under the primary selection, at the end of its children, selected alone. */
+export function addChild(view: EditView, deps: EditDeps): Edit | null {
+  const doc = view.document;
+  const parent = getNode(doc, view.primarySelection);
+  if (!parent) return null;
+  const id = freshId(doc, deps);
+  const child = newTopic(id, deps, parent.color, offset(parent, 200, 0), parent.id, parent.shape);
+  const updatedParent: MapNode = { ...parent, childIds: [...childIdsOf(parent), id] };
+  return { document: relayout(withNodes(doc, [updatedParent, child]), deps), select: [id] };
+}
+
+/** A new topic directly after the primary selection among its parent's children. */
+export function addSibling(view: EditView, deps: EditDeps): Edit | null {
+  const doc = view.document;
+  const selected = getNode(doc, view.primarySelection);
+  if (!selected || selected.id === doc.rootId) return null;
+  const parent = getNode(doc, parentIdOf(selected));
+  if (!parent) return null;
+  const id = freshId(doc, deps);
+  const sibling = newTopic(id, deps, parent.color, offset(selected, 0, 60), parent.id, selected.shape || parent.shape);
+  const childIds = [...childIdsOf(parent)];
+  const at = childIds.indexOf(selected.id);
+  childIds.splice(at < 0 ? childIds.length : at + 1, 0, id);
+  return { document: relayout(withNodes(doc, [{ ...parent, childIds }, sibling]), deps), select: [id] };
+}
+
+/**
+ * Deletes the selected topics (the selection set, else the primary selection; never the root)
+ * with their subtrees and the cross-links touching them. Selects the sibling that took the first
+ * deleted topic's place, else the last remaining sibling, else the parent; the root for a
+ * floating topic.
+ */
+export function deleteNode(view: EditView, deps: EditDeps): Edit | null {
+  const doc = view.document;
+  const isCandidate = (id: string | null): id is string => id !== null && id !== doc.rootId && getNode(doc, id) !== undefined;
+  let candidates = view.selection.filter(isCandidate);
+  if (candidates.length === 0 && isCandidate(view.primarySelection)) candidates = [view.primarySelection];
+  const top = topLevelIds(doc, candidates).filter((id) => id !== doc.rootId);
+  if (top.length === 0) return null;
+
+  const removed = new Set<string>();
+  for (const id of top) for (const sub of subtreeIds(doc, id)) removed.add(sub);
+  removed.delete(doc.rootId);
+  const topSet = new Set(top);
+  const nodes: Record<string, MapNode> = {};
+  for (const id of Object.keys(doc.nodes)) {
+    if (removed.has(id)) continue;
+    const node = doc.nodes[id];
+    const children = childIdsOf(node);
+    setOwn(nodes, id, children.some((c) => topSet.has(c)) ? { ...node, childIds: children.filter((c) => !topSet.has(c)) } : node);
+  }
+  const next = sanitizeRelationships({ ...doc, nodes });
+  return { document: relayout(next, deps), select: [nextSelection(doc, top[0], removed)] };
+}
+
+function nextSelection(doc: MapDocument, first: string, removed: ReadonlySet<string>): string {
+  const parentId = parentIdOf(getNode(doc, first));
+  const parent = getNode(doc, parentId);
+  if (!parent || removed.has(parent.id)) return doc.rootId;
+  const before = childIdsOf(parent);
+  const remaining = before.filter((id) => !removed.has(id));
+  if (remaining.length === 0) return parent.id;
+  const index = Math.max(0, before.indexOf(first));
+  return remaining[Math.min(index, remaining.length - 1)];
+}
+
+function newTopic(id: string, deps: EditDeps, color: number, position: MapNode["position"], parentId: string, shape: string | undefined): MapNode {
+  return {
+    id,
+    text: newTopicText(deps),
+    color,
+    position,
+    parentId,
+    childIds: [],
+    ...NEW_TOPIC_ATTRIBUTES,
+    shape: shape || "rounded-rectangle",
+  };
+}
+
+function offset(node: MapNode, x: number, y: number): MapNode["position"] {
+  return { dx: (node.position?.dx ?? 0) + x, dy: (node.position?.dy ?? 0) + y };
+}
