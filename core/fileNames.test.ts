@@ -1,0 +1,55 @@
+import { describe, expect, it } from "vitest";
+import { exportFileName, sanitizedBaseName, stripExtension } from "./fileNames";
+import { createDocument } from "./model";
+import { writeNativeDocument } from "./nativeFormat";
+import { readDocumentFile } from "./readDocumentFile";
+import { markdownText } from "./textFormats";
+
+describe("file names", () => {
+  it.each([
+    { input: "map.nloom", expected: "map" },
+    { input: "a.b.c", expected: "a.b" },
+    { input: ".nloom", expected: "" },
+    { input: "name.", expected: "name." },
+    { input: "no extension", expected: "no extension" },
+    { input: "  spaced name .json", expected: "spaced name" },
+    { input: "旅行.md", expected: "旅行" },
+  ])("stripExtension($input) is $expected", ({ input, expected }) => {
+    expect(stripExtension(input)).toBe(expected);
+  });
+
+  it.each([
+    { fileName: " My: map? ", expected: "My_ map_" },
+    { fileName: "   ", expected: "mindmap" },
+    { fileName: 'a\\b/c*d"e<f>g|h', expected: "a_b_c_d_e_f_g_h" },
+  ])("sanitizedBaseName of $fileName is $expected", ({ fileName, expected }) => {
+    expect(sanitizedBaseName({ ...createDocument(), fileName })).toBe(expected);
+  });
+
+  it("names exports after the map as it is, or mindmap", () => {
+    expect(exportFileName({ ...createDocument(), fileName: "Plan: v2" }, ".opml")).toBe("Plan: v2.opml");
+    expect(exportFileName(createDocument(), ".json")).toBe("mindmap.json");
+  });
+});
+
+describe("readDocumentFile", () => {
+  const native = writeNativeDocument(createDocument());
+  const markdown = markdownText({ ...createDocument(), fileName: "Kept" });
+
+  it.each([
+    { name: "native", file: "notes.JSON", text: native, expected: "notes" },
+    { name: "native file with a Markdown text", file: "notes.nloom", text: markdown, error: SyntaxError },
+    { name: "Markdown in capitals", file: "Export.MD", text: markdown, expected: "Kept" },
+    { name: "Markdown chosen under another name", file: "a.b.md", text: markdown, expected: "Kept" },
+    { name: "OPML", file: "outline.opml", text: '<?xml version="1.0"?><opml/>', error: SyntaxError },
+    { name: "blank map name", file: "plan.v2.nloom", text: native.replace('"fileName": ""', '"fileName": "  "'), expected: "plan.v2" },
+    { name: "missing map name", file: "x.json", text: '{"nodes": {}}', expected: "x" },
+  ])("reads a $name file", ({ file, text, expected, error }) => {
+    if (error) expect(() => readDocumentFile(file, text)).toThrow(error);
+    else expect(readDocumentFile(file, text)?.fileName).toBe(expected);
+  });
+
+  it("ignores an empty file", () => {
+    expect(readDocumentFile("empty.nloom", "")).toBeNull();
+  });
+});
