@@ -62,7 +62,7 @@ function richDocument(): MapDocument {
     bgMode: "image",
     bgImageData: null,
     futureDocumentMember: ["kept", { deep: true }],
-  } as MapDocument);
+  } as unknown as MapDocument);
 }
 
 describe("writeNativeDocument", () => {
