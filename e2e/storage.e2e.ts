@@ -1,0 +1,185 @@
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { join } from "node:path";
+import { build, type Rollup } from "vite";
+import type { Browser, BrowserContext, Page } from "playwright-core";
+import { launchChromium, trackErrors } from "./harness";
+
+// The storage and settings modules run here against Chromium's real IndexedDB. They are bundled
+// on the fly into memory and served by request interception under a local origin (a secure
+// context, as the editor's own origin is), so the test needs neither the editor's bundle nor a
+// server.
+
+const origin = "http://localhost:8123";
+const root = join(import.meta.dirname, "..");
+const files = new Map<string, string>();
+
+const page$ = `<!doctype html><meta charset="utf-8"><script type="module">
+import * as storage from "/storage.js";
+import * as settings from "/settings.js";
+window.lib = { storage, settings };
+</script>`;
+
+let browser: Browser;
+
+beforeAll(async () => {
+  const output = (await build({
+    configFile: false,
+    logLevel: "silent",
+    root,
+    build: {
+      write: false,
+      minify: false,
+      lib: { entry: { storage: "workspace/storage.ts", settings: "workspace/settings.ts" }, formats: ["es"] },
+    },
+  })) as Rollup.RollupOutput | Rollup.RollupOutput[];
+  for (const out of [output].flat()) {
+    for (const item of out.output) if (item.type === "chunk") files.set(`/${item.fileName}`, item.code);
+  }
+  browser = await launchChromium();
+});
+
+afterAll(async () => {
+  await browser?.close();
+});
+
+/** A fresh profile with the test page loaded; `restart` reloads it as a new start of the editor. */
+async function session(): Promise<{ context: BrowserContext; page: Page; errors: string[]; restart: () => Promise<void> }> {
+  const context = await browser.newContext();
+  await context.route(`${origin}/**`, (route) => {
+    const path = new URL(route.request().url()).pathname;
+    if (path === "/") return route.fulfill({ contentType: "text/html", body: page$ });
+    const code = files.get(path);
+    return code === undefined ? route.fulfill({ status: 404 }) : route.fulfill({ contentType: "text/javascript", body: code });
+  });
+  const page = await context.newPage();
+  const errors = trackErrors(page);
+  const restart = async () => {
+    await page.goto(`${origin}/`);
+    await page.waitForFunction(() => "lib" in window);
+  };
+  await restart();
+  return { context, page, errors, restart };
+}
+
+type Lib = { storage: typeof import("../workspace/storage"); settings: typeof import("../workspace/settings") };
+declare global {
+  interface Window {
+    lib: Lib;
+  }
+}
+
+/** The database as the browser holds it, read without our module. */
+function rawRecords(page: Page) {
+  return page.evaluate(async () => {
+    const databases = (await indexedDB.databases()).map((d) => `${d.name}@${d.version}`);
+    const db = await new Promise<IDBDatabase>((resolve, reject) => {
+      const request = indexedDB.open("nodeloom");
+      request.onsuccess = () => resolve(request.result);
+      request.onerror = () => reject(request.error);
+    });
+    const stores = [...db.objectStoreNames];
+    const store = db.transaction("records").objectStore("records");
+    const read = <T,>(request: IDBRequest<T>) =>
+      new Promise<T>((resolve, reject) => {
+        request.onsuccess = () => resolve(request.result);
+        request.onerror = () => reject(request.error);
+      });
+    const keys = (await read(store.getAllKeys())) as string[];
+    const values = (await read(store.getAll())) as unknown[];
+    db.close();
+    const records: Record<string, unknown> = {};
+    keys.forEach((key, i) => (records[key] = values[i]));
+    return { databases, stores, records };
+  });
+}
+
+describe("IndexedDB storage in Chromium", () => {
+  it("keeps records written in order across a restart, under exactly their keys", async () => {
+    const { context, page, errors, restart } = await session();
+    const results = await page.evaluate(async () => {
+      const storage = await window.lib.storage.openStorage();
+      const big = "地図".repeat(1_500_000);
+      const writes = [
+        storage.setItem("nodeloom_workspace_session_v1", '{"tabs":[]}'),
+        storage.setItem("nodeloom_backups_v1:n_1_1", "[]"),
+        storage.setItem("nodeloom_workspace_session_v1", big),
+        storage.removeItem("nodeloom_backups_v1:n_1_1"),
+        storage.setItem("nodeloom_backups_v1:n_2_2", '[{"ts":1}]'),
+        storage.setItem("nodeloom_backups_v1:n_2_2", '[{"ts":2},{"ts":1}]'),
+      ];
+      return Promise.all(writes);
+    });
+    expect(results).toEqual([true, true, true, true, true, true]);
+
+    await restart();
+    const reread = await page.evaluate(async () => {
+      const storage = await window.lib.storage.openStorage();
+      const session = storage.getItem("nodeloom_workspace_session_v1");
+      return {
+        sessionIntact: session === "地図".repeat(1_500_000),
+        first: storage.getItem("nodeloom_backups_v1:n_1_1"),
+        second: storage.getItem("nodeloom_backups_v1:n_2_2"),
+      };
+    });
+    expect(reread).toEqual({ sessionIntact: true, first: null, second: '[{"ts":2},{"ts":1}]' });
+
+    const raw = await rawRecords(page);
+    expect(raw.databases).toEqual(["nodeloom@1"]);
+    expect(raw.stores).toEqual(["records"]);
+    expect(Object.keys(raw.records).sort()).toEqual(["nodeloom_backups_v1:n_2_2", "nodeloom_workspace_session_v1"]);
+    expect(errors).toEqual([]);
+    await context.close();
+  });
+
+  it("writes the settings record on a first start and reads the change back at the next", async () => {
+    const { context, page, errors, restart } = await session();
+    const first = await page.evaluate(async () => {
+      const { storage: s, settings: lib } = window.lib;
+      const storage = await s.openStorage();
+      const { settings, written } = lib.persistSettings(storage, lib.loadSettings(storage));
+      await written;
+      const change = lib.persistSettings(storage, lib.mergeSettings(settings, { darkMode: true, locale: "en" }));
+      return { ok: await change.written, text: JSON.stringify(change.settings) };
+    });
+    expect(first.ok).toBe(true);
+
+    await restart();
+    const loaded = await page.evaluate(async () => {
+      const storage = await window.lib.storage.openStorage();
+      return JSON.stringify(window.lib.settings.loadSettings(storage));
+    });
+    expect(loaded).toBe(first.text);
+    expect((await rawRecords(page)).records).toEqual({ nodeloom_settings: first.text });
+    expect(errors).toEqual([]);
+    await context.close();
+  });
+
+  it("reports a write beyond a full store as failed and keeps the stored text", async () => {
+    const { context, page, restart } = await session();
+    // Chromium takes the quota into account only when it is set before the origin first stores anything.
+    const cdp = await context.newCDPSession(page);
+    await cdp.send("Storage.overrideQuotaForOrigin", { origin, quotaSize: 512 * 1024 });
+    await page.evaluate(async () => {
+      const storage = await window.lib.storage.openStorage();
+      await storage.setItem("nodeloom_workspace_session_v1", "small");
+    });
+    const outcome = await page.evaluate(async () => {
+      const storage = await window.lib.storage.openStorage();
+      // Random text, so that the browser cannot shrink it by compressing.
+      const bytes = new Uint8Array(3_000_000);
+      for (let i = 0; i < bytes.length; i += 65536) crypto.getRandomValues(bytes.subarray(i, i + 65536));
+      const big = storage.setItem("nodeloom_workspace_session_v1", Array.from(bytes, (b) => b.toString(36)).join(""));
+      const after = storage.setItem("nodeloom_settings", "{}");
+      return { big: await big, after: await after, read: storage.getItem("nodeloom_workspace_session_v1") };
+    });
+    expect(outcome).toEqual({ big: false, after: true, read: "small" });
+
+    await restart();
+    const reread = await page.evaluate(async () => {
+      const storage = await window.lib.storage.openStorage();
+      return [storage.getItem("nodeloom_workspace_session_v1"), storage.getItem("nodeloom_settings")];
+    });
+    expect(reread).toEqual(["small", "{}"]);
+    await context.close();
+  });
+});
