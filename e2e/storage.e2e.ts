@@ -107,7 +107,12 @@ describe("IndexedDB storage in Chromium", () => {
         storage.setItem("nodeloom_backups_v1:n_2_2", '[{"ts":1}]'),
         storage.setItem("nodeloom_backups_v1:n_2_2", '[{"ts":2},{"ts":1}]'),
       ];
-      return Promise.all(writes);
+      // What the desktop host awaits before closing the window: every write above has finished.
+      const settled = writes.map(() => false);
+      writes.forEach((write, i) => write.then(() => (settled[i] = true)));
+      await (window as unknown as { nodeloomBeforeClose: () => Promise<void> }).nodeloomBeforeClose();
+      await Promise.resolve();
+      return settled.every(Boolean) ? Promise.all(writes) : settled;
     });
     expect(results).toEqual([true, true, true, true, true, true]);
 

@@ -8,6 +8,9 @@
 //   await storage.removeItem(key)              // true once removed, false when it failed
 //   await storage.whenIdle()                   // every write issued so far has finished
 //
+// Opening also installs window.nodeloomBeforeClose, which the desktop host awaits (for a bounded
+// time) before it closes the window, so the writes already issued are not lost on quitting.
+//
 // Reads answer the latest value handed to setItem/removeItem at once, even while its write is
 // still on its way. A write that fails leaves the record as the storage holds it, so a later read
 // never shows a text that did not reach the storage.
@@ -232,8 +235,17 @@ export async function openStorage(options: OpenStorageOptions = {}): Promise<Key
     const db = await openDatabase(factory, options.databaseName ?? defaultDatabaseName);
     // Another page opening a newer version must not hang on us; our writes then fail.
     db.onversionchange = () => db.close();
-    return new QueuedStorage(indexedDbBackend(db), await readAll(db));
+    return letCloseWait(new QueuedStorage(indexedDbBackend(db), await readAll(db)));
   } catch {
-    return new QueuedStorage(unavailable, []);
+    return letCloseWait(new QueuedStorage(unavailable, []));
   }
+}
+
+/**
+ * When the window is asked to close, the desktop host calls `nodeloomBeforeClose` and waits a
+ * bounded moment for it, so the writes already issued reach the database before the page goes.
+ */
+function letCloseWait(storage: KeyValueStorage): KeyValueStorage {
+  (globalThis as { nodeloomBeforeClose?: () => Promise<void> }).nodeloomBeforeClose = () => storage.whenIdle();
+  return storage;
 }
