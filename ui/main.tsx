@@ -1,4 +1,45 @@
 import { createRoot } from "react-dom/client";
+import { createDocument } from "../core/model";
+import { setTextMeasurer } from "../core/metrics";
+import { openStorage } from "../workspace/storage";
+import { loadSettings, persistSettings } from "../workspace/settings";
+import { createEditorStore, initialEditorState } from "../workspace/store";
+import { showPlaceholderEditor } from "../workspace/editorActions";
+import { EditorStoreProvider } from "./useEditor";
+import { App } from "./App";
+import { canvasTextMeasurer } from "./canvasTextMeasurer";
+import "./styles.css";
 
-const root = document.querySelector(".workspace-root");
-if (root) createRoot(root).render(<div>Nodeloom</div>);
+async function start() {
+  setTextMeasurer(canvasTextMeasurer());
+  const storage = await openStorage();
+  const settings = persistSettings(storage, loadSettings(storage)).settings;
+  const placeholder = createDocument(settings.defaultRootColor, settings.defaultLayout, settings.defaultEdgeStyle);
+  const store = createEditorStore(initialEditorState(settings, placeholder), {
+    nextFrame: (callback) => requestAnimationFrame(() => callback()),
+    canvasArea: () => {
+      const area = document.querySelector(".canvas-area");
+      if (!area) return null;
+      const rect = area.getBoundingClientRect();
+      return { left: rect.left, top: rect.top, width: rect.width, height: rect.height };
+    },
+  });
+  // Until tabs arrive, the editor shows the placeholder map, centred as a tab that becomes active.
+  showPlaceholderEditor(store, placeholder);
+
+  if (import.meta.env.MODE === "e2e") {
+    const { installTestHooks } = await import("./testHooks");
+    installTestHooks(store);
+  }
+
+  const root = document.querySelector(".workspace-root");
+  if (root) {
+    createRoot(root).render(
+      <EditorStoreProvider store={store}>
+        <App />
+      </EditorStoreProvider>,
+    );
+  }
+}
+
+void start();

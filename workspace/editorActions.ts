@@ -3,11 +3,15 @@
 
 import type { MapDocument } from "../core/model";
 import {
-  applyWheel, centreAfterLayout, centreForActivation, panBy, setZoom, zoomIn, zoomOut,
+  applyWheel, centreForActivation, panBy, setZoom, zoomIn, zoomOut,
   type ViewTransform, type WheelInput,
 } from "../canvas/view";
 import { toggleFocus } from "../canvas/focus";
 import { liveStateFrom, noGesture, type EditorStore, type TabState } from "./store";
+import { toggleCollapse } from "./editOps";
+import type { EditDeps } from "../core/operations";
+import { translate } from "../ui/strings/translate";
+import type { StringKey } from "../ui/strings/stringKeys";
 
 function setView(store: EditorStore, change: (view: ViewTransform) => ViewTransform): void {
   store.update((s) => {
@@ -53,25 +57,17 @@ export function showPlaceholderEditor(store: EditorStore, placeholder: MapDocume
   store.update((s) => ({ ...s, workspace: { ...s.workspace, screen: "editor" } }));
 }
 
-/** Centres the root at the current zoom on the next frame; run after a layout from the ribbon. */
-export function centreViewAfterLayout(store: EditorStore): void {
-  store.platform.nextFrame(() => {
-    const doc = store.getState().live.document;
-    setView(store, (v) => centreAfterLayout(v, doc, store.platform.canvasArea()));
-  });
-}
-
 export function toggleFocusMode(store: EditorStore): void {
   store.update((s) => {
     const result = toggleFocus(s.live.document, {
-      primaryId: s.live.primaryId,
-      selectedIds: s.live.selectedIds,
+      primaryId: s.live.primarySelection,
+      selectedIds: s.live.selection,
       focusId: s.focusId,
     });
     return {
       ...s,
       focusId: result.focusId,
-      live: { ...s.live, primaryId: result.primaryId, selectedIds: result.selectedIds },
+      live: { ...s.live, primarySelection: result.primaryId, selection: result.selectedIds },
     };
   });
 }
@@ -83,4 +79,17 @@ export function clearFocus(store: EditorStore): void {
 /** Set by the keyboard dispatcher on a Space press that reaches its shortcut stage, cleared on release. */
 export function setSpaceHeld(store: EditorStore, held: boolean): void {
   store.update((s) => (s.spaceHeld === held ? s : { ...s, spaceHeld: held }));
+}
+
+/** What the editing operations need from the editor: the interface texts in the current language. */
+export function editDeps(store: EditorStore): EditDeps {
+  return { translate: (locale: string, key: string) => translate(locale, key as StringKey), locale: store.getState().settings.locale };
+}
+
+/** The collapse control's click. */
+export function toggleCollapseTopic(store: EditorStore, id: string): void {
+  store.update((s) => {
+    const live = toggleCollapse(s.live, id, editDeps(store));
+    return live === s.live ? s : { ...s, live };
+  });
 }

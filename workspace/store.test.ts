@@ -4,7 +4,7 @@ import { testMap } from "../canvas/testMaps";
 import { defaultSettings } from "./settings";
 import { createEditorStore, initialEditorState, type EditorStore } from "./store";
 import {
-  centreViewAfterLayout, loadTabState, showPlaceholderEditor, toggleFocusMode, wheelOnCanvas,
+  loadTabState, showPlaceholderEditor, toggleFocusMode, wheelOnCanvas,
 } from "./editorActions";
 
 function setup(area = { left: 0, top: 0, width: 1000, height: 600 }) {
@@ -38,7 +38,7 @@ describe("editor store", () => {
 
   it("ends focus mode when the focused topic leaves the document, and keeps it otherwise", () => {
     const { store } = setup();
-    store.update((s) => ({ ...s, live: { ...s.live, primaryId: "D", selectedIds: ["D"] } }));
+    store.update((s) => ({ ...s, live: { ...s.live, primarySelection: "D", selection: ["D"] } }));
     toggleFocusMode(store);
     expect(store.getState().focusId).toBe("D");
     expect(store.visibleTopics().map((n) => n.id)).toEqual(["A", "C", "D"]);
@@ -62,7 +62,7 @@ describe("editor store", () => {
     showPlaceholderEditor(store, createDocument());
     const s = store.getState();
     expect(s.workspace.screen).toBe("editor");
-    expect([s.live.primaryId, s.live.selectedIds, s.focusId, s.gesture.dropTargetId]).toEqual(["root", ["root"], null, null]);
+    expect([s.live.primarySelection, s.live.selection, s.focusId, s.gesture.dropTargetId]).toEqual(["root", ["root"], null, null]);
     expect(s.view).toEqual({ offset: { x: 5, y: 5 }, zoom: 1 });
     flush();
     expect(store.getState().view).toEqual({ offset: { x: 350, y: 0 }, zoom: 1 });
@@ -73,7 +73,8 @@ describe("editor store", () => {
     loadTabState(store, { file: createDocument(), filePath: null, isSaved: true, undoStack: [], redoStack: [] });
     flush();
     wheelOnCanvas(store, { deltaX: 0, deltaY: -500, ctrlKey: true, metaKey: false });
-    centreViewAfterLayout(store);
+    store.update((s) => ({ ...s, live: { ...s.live, recentreRequest: s.live.recentreRequest + 1 } }));
+    expect(store.getState().view.offset).toEqual({ x: 350, y: 0 });
     flush();
     expect(store.getState().view).toEqual({ offset: { x: 250 - 150, y: 150 - 300 }, zoom: 2 });
 

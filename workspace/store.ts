@@ -11,10 +11,14 @@
 
 import type { MapDocument, MapNode } from "../core/model";
 import { measureNode, type NodeSize } from "../core/metrics";
-import { initialView, type CanvasArea, type ViewTransform } from "../canvas/view";
+import { centreAfterLayout, initialView, type CanvasArea, type ViewTransform } from "../canvas/view";
 import { validFocus } from "../canvas/focus";
 import { outlineRows, visibleTopics, type OutlineRow } from "../canvas/visibility";
 import type { AppSettings } from "./settings";
+import { createLiveState, type LiveState } from "./liveState";
+import type { HistoryEntry } from "./historyStep";
+
+export type { LiveState };
 
 export interface TabRecord {
   id: string;
@@ -26,8 +30,8 @@ export interface TabState {
   file: MapDocument;
   filePath: string | null;
   isSaved: boolean;
-  undoStack: string[];
-  redoStack: string[];
+  undoStack: readonly HistoryEntry[];
+  redoStack: readonly HistoryEntry[];
 }
 
 export interface WorkspaceState {
@@ -35,21 +39,6 @@ export interface WorkspaceState {
   tabs: TabRecord[];
   activeTabId: string | null;
   tabStates: Record<string, TabState>;
-}
-
-/** The active tab's live editing state; history operations replace `document` and the stacks. */
-export interface LiveState {
-  document: MapDocument;
-  filePath: string | null;
-  isSaved: boolean;
-  undoStack: string[];
-  redoStack: string[];
-  /** Primary selection: the topic typing and single-topic commands act on. */
-  primaryId: string | null;
-  /** Selected topics in the order they were added. */
-  selectedIds: string[];
-  editingId: string | null;
-  editText: string;
 }
 
 export interface DragGuide {
@@ -93,20 +82,14 @@ export interface EditorPlatform {
 
 export const noGesture: GestureState = { draggedIds: null, dropTargetId: null, dragGuide: null, marquee: null };
 
+/** The live state of a tab being activated: its document and history, the root selected alone. */
 export function liveStateFrom(tab: TabState): LiveState {
-  const rootId = tab.file.rootId;
-  const hasRoot = Object.hasOwn(tab.file.nodes, rootId);
-  return {
-    document: tab.file,
+  return createLiveState(tab.file, {
     filePath: tab.filePath,
     isSaved: tab.isSaved,
     undoStack: tab.undoStack,
     redoStack: tab.redoStack,
-    primaryId: hasRoot ? rootId : null,
-    selectedIds: hasRoot ? [rootId] : [],
-    editingId: null,
-    editText: "",
-  };
+  });
 }
 
 /** The state at start: no tabs, the given placeholder map as live state, the view at rest. */
@@ -182,7 +165,10 @@ export function createEditorStore(initial: EditorState, platform: EditorPlatform
         const focusId = validFocus(next.live.document, next.focusId);
         if (focusId !== next.focusId) next = { ...next, focusId };
       }
+      const recentre = next.live.recentreRequest !== state.live.recentreRequest;
       state = next;
+      // A layout from the ribbon asks for the root to be centred once the new layout is drawn.
+      if (recentre) platform.nextFrame(() => centreAfterLayoutNow(store));
       for (const listener of [...listeners]) listener();
     },
     subscribe(listener) {
@@ -194,4 +180,8 @@ export function createEditorStore(initial: EditorState, platform: EditorPlatform
     outlineRows: () => rows(state.live.document),
   };
   return store;
+}
+
+function centreAfterLayoutNow(store: EditorStore): void {
+  store.update((s) => ({ ...s, view: centreAfterLayout(s.view, s.live.document, store.platform.canvasArea()) }));
 }
