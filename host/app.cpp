@@ -1,0 +1,262 @@
+#include "app.h"
+
+#include <iostream>
+#include <libsoup/soup.h>
+#include <span>
+#include <sys/stat.h>
+
+#include "config.h"
+#include "download_name.h"
+#include "navigation.h"
+#include "packed_assets.h"
+#include "page_scripts.h"
+#include "security_policy.h"
+
+namespace nodeloom {
+namespace {
+
+std::string dataFolder(const char* base) {
+  GCharPtr path(g_build_filename(base, kProgramName, nullptr));
+  return path.get();
+}
+
+void openExternally(GtkWindow* window, const char* uri) {
+  GError* error = nullptr;
+  // The return value is not reliable here, so a failure is only reported.
+  if (!gtk_show_uri_on_window(window, uri, GDK_CURRENT_TIME, &error) && error != nullptr) {
+    std::cerr << "nodeloom: cannot open " << uri << ": " << error->message << "\n";
+    g_error_free(error);
+  }
+}
+
+}  // namespace
+
+App::App() : store_(std::span(kPackedAssets, kPackedAssetCount)) {
+  for (const auto& key : store_.scriptKeys())
+    if (auto body = store_.body(key)) storeScriptHashes_.push_back(sha256Source(*body));
+  addScopeFolders();
+}
+
+void App::addScopeFolders() {
+  for (auto folder : {G_USER_DIRECTORY_DOCUMENTS, G_USER_DIRECTORY_DESKTOP, G_USER_DIRECTORY_DOWNLOAD})
+    if (const char* path = g_get_user_special_dir(folder)) scope_.addFolderFiles(path);
+  scope_.addFolderFiles(g_get_home_dir());
+}
+
+void App::buildWebContext() {
+  // Website data (the page's storage) lives in our own XDG data and cache folders.
+  GObjectPtr<WebKitWebsiteDataManager> data(WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(
+      WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", dataFolder(g_get_user_data_dir()).c_str(),
+      "base-cache-directory", dataFolder(g_get_user_cache_dir()).c_str(), nullptr)));
+  context_.reset(webkit_web_context_new_with_website_data_manager(data.get()));
+
+  webkit_web_context_register_uri_scheme(context_.get(), kScheme, &App::onSchemeRequest, this, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_.get());
+  webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+  g_signal_connect(context_.get(), "download-started", G_CALLBACK(&App::onDownloadStarted), this);
+
+  contentManager_.reset(webkit_user_content_manager_new());
+  const std::string pages = std::string(kOrigin) + "/*";
+  const char* allow[] = {pages.c_str(), nullptr};
+  WebKitUserScript* script = webkit_user_script_new(kServiceScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  webkit_user_content_manager_add_script(contentManager_.get(), script);
+  webkit_user_script_unref(script);
+  webkit_user_content_manager_register_script_message_handler_with_reply(contentManager_.get(), kServiceChannel,
+                                                                          nullptr);
+  g_signal_connect(contentManager_.get(), "script-message-with-reply-received::nodeloomHost",
+                   G_CALLBACK(&App::onServiceMessage), this);
+}
+
+void App::buildWindow() {
+  window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  gtk_window_set_title(window_, kMainWindowTitle);
+  gtk_window_set_role(window_, kMainWindowLabel);
+  gtk_window_set_default_size(window_, kMainWindowWidth, kMainWindowHeight);
+  gtk_window_set_resizable(window_, TRUE);
+  gtk_window_set_decorated(window_, TRUE);
+
+  GObjectPtr<GdkPixbuf> icon(gdk_pixbuf_new_from_data(kWindowIconPixels, GDK_COLORSPACE_RGB, TRUE, 8,
+                                                      kWindowIconSize, kWindowIconSize, kWindowIconSize * 4,
+                                                      nullptr, nullptr));
+  gtk_window_set_icon(window_, icon.get());
+
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(), "user-content-manager",
+                                       contentManager_.get(), "settings", settings, nullptr));
+  g_object_unref(settings);
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(&App::onDecidePolicy), this);
+  g_signal_connect(view_, "notify::zoom-level", G_CALLBACK(&App::onZoomChanged), this);
+  g_signal_connect(view_, "drag-drop", G_CALLBACK(&App::onDragDrop), this);
+  g_signal_connect(view_, "drag-data-received", G_CALLBACK(&App::onDragDataReceived), this);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(&App::onDeleteEvent), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+}
+
+int App::run() {
+  buildWebContext();
+  buildWindow();
+  installTestHooks(*this);
+  webkit_web_view_load_uri(view_, kStartPage);
+  gtk_widget_show_all(GTK_WIDGET(window_));
+  gtk_window_present(window_);
+  gtk_widget_grab_focus(GTK_WIDGET(view_));
+  gtk_main();
+  return 0;
+}
+
+void App::onSchemeRequest(WebKitURISchemeRequest* request, gpointer self) {
+  auto* app = static_cast<App*>(self);
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  if (!isOwnOrigin(uri)) {
+    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Unknown address: %s", uri);
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  auto asset = app->store_.lookup(webkit_uri_scheme_request_get_path(request), std::cerr);
+  if (!asset) {
+    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Not in the asset store: %s", uri);
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  if (asset->contentType == "text/html") {
+    const std::string policy = finalPolicyForPage(kConfiguredPolicy, app->storeScriptHashes_, asset->body);
+    asset->body = writePolicyIntoPage(asset->body, policy);
+    soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
+  }
+  const gsize size = asset->body.size();
+  GBytes* bytes = g_bytes_new(asset->body.data(), size);
+  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+  g_bytes_unref(bytes);
+  GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
+  webkit_uri_scheme_response_set_content_type(response.get(), asset->contentType.c_str());
+  webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+gboolean App::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                             gpointer self) {
+  auto* app = static_cast<App*>(self);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  NavigationKind kind = NavigationKind::Other;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+    kind = NavigationKind::NewWindow;
+  else if (webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED)
+    kind = NavigationKind::LinkClick;
+  switch (classifyNavigation(uri != nullptr ? uri : "", kind)) {
+    case NavigationVerdict::Allow:
+      webkit_policy_decision_use(decision);
+      break;
+    case NavigationVerdict::OpenExternally:
+      webkit_policy_decision_ignore(decision);
+      openExternally(app->window_, uri);
+      break;
+    case NavigationVerdict::Refuse:
+      webkit_policy_decision_ignore(decision);
+      break;
+  }
+  return TRUE;
+}
+
+void App::onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
+  webkit_download_set_allow_overwrite(download, FALSE);
+  g_signal_connect(download, "decide-destination",
+                   G_CALLBACK(+[](WebKitDownload* download, gchar* suggested, gpointer) -> gboolean {
+                     const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+                     if (folder == nullptr) folder = g_get_home_dir();
+                     const std::string path = firstFreeDownloadName(
+                         folder, suggested != nullptr ? suggested : "",
+                         [](const std::string& p) { return g_file_test(p.c_str(), G_FILE_TEST_EXISTS) != FALSE; });
+                     GCharPtr uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
+                     webkit_download_set_destination(download, uri.get());
+                     return TRUE;
+                   }),
+                   nullptr);
+  g_signal_connect(download, "failed", G_CALLBACK(+[](WebKitDownload* download, GError* error, gpointer) {
+                     const char* destination = webkit_download_get_destination(download);
+                     std::cerr << "nodeloom: download to " << (destination != nullptr ? destination : "?")
+                               << " failed: " << error->message << "\n";
+                   }),
+                   nullptr);
+}
+
+// A drop from outside the program (files from the desktop) is the host's: the page never
+// navigates to the file, and the paths join the write scope. Drags within the page carry a
+// source widget and stay with the web view.
+gboolean App::onDragDrop(GtkWidget* widget, GdkDragContext* context, gint, gint, guint time, gpointer self) {
+  auto* app = static_cast<App*>(self);
+  if (gtk_drag_get_source_widget(context) != nullptr) return FALSE;
+  GdkAtom uriList = gdk_atom_intern_static_string("text/uri-list");
+  if (g_list_find(gdk_drag_context_list_targets(context), uriList) == nullptr) return FALSE;
+  app->takingDrop_ = true;
+  gtk_drag_get_data(widget, context, uriList, time);
+  return TRUE;
+}
+
+void App::onDragDataReceived(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectionData* data, guint,
+                             guint time, gpointer self) {
+  auto* app = static_cast<App*>(self);
+  if (!app->takingDrop_) return;
+  app->takingDrop_ = false;
+  g_signal_stop_emission_by_name(widget, "drag-data-received");
+  gchar** uris = gtk_selection_data_get_uris(data);
+  for (gchar** uri = uris; uris != nullptr && *uri != nullptr; ++uri) {
+    GCharPtr path(g_filename_from_uri(*uri, nullptr, nullptr));
+    if (path) app->scope_.addDropped(path.get());
+  }
+  g_strfreev(uris);
+  gtk_drag_finish(context, TRUE, FALSE, time);
+}
+
+void App::onZoomChanged(GObject*, GParamSpec*, gpointer self) {
+  auto* app = static_cast<App*>(self);
+  if (webkit_web_view_get_zoom_level(app->view_) != 1.0) webkit_web_view_set_zoom_level(app->view_, 1.0);
+}
+
+// Closing asks nothing, but the page first gets a bounded moment to finish its pending storage
+// writes; the window goes when the page says it is done or the moment runs out.
+gboolean App::onDeleteEvent(GtkWidget*, GdkEvent*, gpointer self) {
+  auto* app = static_cast<App*>(self);
+  if (app->mayClose_) return FALSE;
+  if (app->closing_) return TRUE;
+  app->closing_ = true;
+  app->closeTimer_ = g_timeout_add(kCloseGraceMilliseconds, +[](gpointer self) -> gboolean {
+    auto* app = static_cast<App*>(self);
+    app->closeTimer_ = 0;
+    app->finishClosing();
+    return G_SOURCE_REMOVE;
+  }, app);
+  webkit_web_view_call_async_javascript_function(
+      app->view_, kBeforeCloseCall, -1, nullptr, nullptr, nullptr, nullptr,
+      +[](GObject* view, GAsyncResult* result, gpointer self) {
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+        if (value != nullptr) g_object_unref(value);
+        if (error != nullptr) g_error_free(error);
+        static_cast<App*>(self)->finishClosing();
+      },
+      app);
+  return TRUE;
+}
+
+void App::finishClosing() {
+  if (mayClose_) return;
+  mayClose_ = true;
+  if (closeTimer_ != 0) g_source_remove(closeTimer_);
+  closeTimer_ = 0;
+  gtk_widget_destroy(GTK_WIDGET(window_));
+}
+
+}  // namespace nodeloom

@@ -1,0 +1,75 @@
+// The native program: one window with one web view, the asset store under the program's own
+// scheme, and the two services.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "asset_store.h"
+#include "gobject_ptr.h"
+#include "write_scope.h"
+
+namespace nodeloom {
+
+class App {
+ public:
+  App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // Opens the main window and runs the event loop until it is closed. Returns the exit status.
+  int run();
+
+  GtkWindow* window() const { return window_; }
+  WebKitWebView* view() const { return view_; }
+  WebKitUserContentManager* contentManager() const { return contentManager_.get(); }
+  WriteScope& scope() { return scope_; }
+
+#ifdef NODELOOM_TEST_BUILD
+  // Answers for the next save dialogs, used instead of showing it: a path, or nothing for cancel.
+  std::deque<std::optional<std::string>> saveDialogAnswers;
+#endif
+
+ private:
+  void buildWebContext();
+  void buildWindow();
+  void addScopeFolders();
+
+  static void onSchemeRequest(WebKitURISchemeRequest* request, gpointer self);
+  static gboolean onServiceMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                   gpointer self);
+  static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                 gpointer self);
+  static void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer self);
+  static gboolean onDragDrop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time, gpointer self);
+  static void onDragDataReceived(GtkWidget* widget, GdkDragContext* context, gint x, gint y, GtkSelectionData* data,
+                                 guint info, guint time, gpointer self);
+  static gboolean onDeleteEvent(GtkWidget*, GdkEvent*, gpointer self);
+  static void onZoomChanged(GObject*, GParamSpec*, gpointer self);
+
+  void chooseSavePath(JSCValue* request, WebKitScriptMessageReply* reply);
+  void writeTextToFile(JSCValue* request, WebKitScriptMessageReply* reply);
+  void finishClosing();
+
+  AssetStore store_;
+  std::vector<std::string> storeScriptHashes_;
+  WriteScope scope_;
+  GObjectPtr<WebKitWebContext> context_;
+  GObjectPtr<WebKitUserContentManager> contentManager_;
+  GtkWindow* window_ = nullptr;   // owned by GTK
+  WebKitWebView* view_ = nullptr;  // owned by the window
+  bool closing_ = false;
+  bool mayClose_ = false;
+  guint closeTimer_ = 0;
+  bool takingDrop_ = false;
+};
+
+// Test builds add their automation here; the production build links an empty version.
+void installTestHooks(App& app);
+
+}  // namespace nodeloom

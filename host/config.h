@@ -1,0 +1,35 @@
+// The host's fixed build-time configuration. Nothing here is read from a file at run time.
+#pragma once
+
+#include <string_view>
+
+namespace nodeloom {
+
+inline constexpr std::string_view kProductName = "Nodeloom";
+inline constexpr std::string_view kVersion = "0.1.0";
+inline constexpr std::string_view kApplicationId = "io.github.nodeloom.Nodeloom";
+inline constexpr const char* kProgramName = "nodeloom";
+
+// The main window, the only one the program opens.
+inline constexpr const char* kMainWindowLabel = "main";
+inline constexpr const char* kMainWindowTitle = "Nodeloom";
+inline constexpr int kMainWindowWidth = 1280;
+inline constexpr int kMainWindowHeight = 800;
+
+// Pages are served under this scheme and host; the origin is what the services trust.
+inline constexpr const char* kScheme = "nodeloom";
+inline constexpr std::string_view kOrigin = "nodeloom://app";
+inline constexpr const char* kStartPage = "nodeloom://app/index.html";
+
+inline constexpr std::string_view kConfiguredPolicy =
+    "default-src 'self'; img-src 'self' data: blob:; style-src 'self' 'unsafe-inline'; "
+    "script-src 'self' 'unsafe-inline' 'unsafe-eval'; connect-src 'self'";
+
+// How long the page may take to finish its pending storage writes once the window is asked to
+// close. The window closes when the page says it is done or when this runs out, whichever is first.
+inline constexpr unsigned kCloseGraceMilliseconds = 2000;
+
+// The window icon: 32 x 32 RGBA, 8 bits per channel, rows top to bottom.
+inline constexpr int kWindowIconSize = 32;
+
+}  // namespace nodeloom

@@ -1,0 +1,17 @@
+#include <cstdio>
+#include <gtk/gtk.h>
+
+#include "app.h"
+#include "config.h"
+
+int main(int argc, char** argv) {
+  // First, so the window class and the default data folders carry our name.
+  g_set_prgname(nodeloom::kProgramName);
+  g_set_application_name(nodeloom::kMainWindowTitle);
+  if (!gtk_init_check(&argc, &argv)) {
+    std::fprintf(stderr, "nodeloom: cannot open the display\n");
+    return 1;
+  }
+  nodeloom::App app;
+  return app.run();
+}
