@@ -127,6 +127,7 @@ void App::onSchemeRequest(WebKitURISchemeRequest* request, gpointer self) {
     return;
   }
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", asset->contentType.c_str());
   if (asset->contentType == "text/html") {
     const std::string policy = finalPolicyForPage(kConfiguredPolicy, app->storeScriptHashes_, asset->body);
     asset->body = writePolicyIntoPage(asset->body, policy);

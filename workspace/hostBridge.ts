@@ -1,0 +1,42 @@
+// The page's view of the desktop host. When the program runs in its own window, the host injects
+// `window.nodeloomHost` before any page script runs; in a plain browser (the journeys in Chromium)
+// it is absent and the interface uses the web fallbacks.
+
+/** One entry of the save dialog's type list: a shown name and extensions without dots. */
+export interface FileFilter {
+  name: string;
+  extensions: string[];
+}
+
+/** The two native services. Each call is answered on its own, in any order. */
+export interface HostServices {
+  /** Shows the native save dialog; the chosen path as typed (no extension added), or null when cancelled. */
+  chooseSavePath(filters: FileFilter[], start?: string): Promise<string | null>;
+  /** Writes the text's UTF-8 bytes; rejects with an Error whose message names the path and the reason. */
+  writeTextToFile(path: string, contents: string): Promise<void>;
+}
+
+interface HostWindow {
+  nodeloomHost?: Partial<HostServices>;
+  nodeloomBeforeClose?: () => Promise<void>;
+}
+
+/** The host's services when both are present, else null. */
+export function getHostServices(win: object = globalThis): HostServices | null {
+  const host = (win as HostWindow).nodeloomHost;
+  if (!host || typeof host.chooseSavePath !== "function" || typeof host.writeTextToFile !== "function") return null;
+  const { chooseSavePath, writeTextToFile } = host;
+  return {
+    chooseSavePath: (filters, start) => chooseSavePath.call(host, filters, start),
+    writeTextToFile: (path, contents) => writeTextToFile.call(host, path, contents),
+  };
+}
+
+/**
+ * Registers what must finish before the window closes (pending storage writes). The host awaits
+ * it for a bounded moment (about two seconds) when the user closes the window, then ends the
+ * process whether or not it finished. A later call replaces the earlier handler.
+ */
+export function setBeforeCloseHandler(handler: () => Promise<void>, win: object = globalThis): void {
+  (win as HostWindow).nodeloomBeforeClose = handler;
+}
