@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { defaultSettings, loadSettings, mergeSettings, persistSettings, type AppSettings } from "./settings";
+import { defaultSettings, effectiveLocale, loadSettings, mergeSettings, persistSettings, type AppSettings } from "./settings";
 import { defaultShortcuts } from "./shortcuts";
 import { createMemoryStorage } from "./storage";
 
@@ -110,6 +110,15 @@ describe("loading and persisting settings", () => {
     expect(change.settings).toMatchObject({ locale: "en", darkMode: true });
     expect(storage.snapshot()[key]).toBe(before);
   });
+});
+
+it.each([
+  { name: "a stored locale", stored: '{"locale":"pt-BR"}', expected: "pt-BR" },
+  { name: "an empty locale", stored: '{"locale":""}', expected: "ja" },
+  { name: "a locale that is not text", stored: '{"locale":null}', expected: "ja" },
+])("looks texts up in $name, or in Japanese when it is unusable", ({ stored, expected }) => {
+  const settings = loadSettings(createMemoryStorage({ [key]: stored }));
+  expect(effectiveLocale(settings)).toBe(expected);
 });
 
 describe("changing settings", () => {

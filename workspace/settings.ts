@@ -8,6 +8,8 @@
 // On reset:
 //   settings = persistSettings(storage, defaultSettings()).settings;
 //
+// Texts are looked up in effectiveLocale(settings), which reads an empty or missing locale as "ja".
+//
 // persistSettings answers the record to keep in memory (its shortcut table normalised) and the
 // outcome of the write; a failed write is ignored and the record in memory stays in force.
 // Members that this program does not know are carried along and written back unchanged, and
@@ -73,6 +75,11 @@ export function defaultSettings(): AppSettings {
     shortcuts: copyDefaultShortcuts(),
     darkMode: false,
   };
+}
+
+/** The locale to look texts up in: the stored one, or "ja" when it is empty, missing or not text. */
+export function effectiveLocale(settings: Pick<AppSettings, "locale">): string {
+  return typeof settings.locale === "string" && settings.locale !== "" ? settings.locale : "ja";
 }
 
 /** The same record with its shortcut table normalised; every other member is left as it is. */
