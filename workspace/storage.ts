@@ -8,8 +8,8 @@
 //   await storage.removeItem(key)              // true once removed, false when it failed
 //   await storage.whenIdle()                   // every write issued so far has finished
 //
-// Opening also installs window.nodeloomBeforeClose, which the desktop host awaits (for a bounded
-// time) before it closes the window, so the writes already issued are not lost on quitting.
+// Opening also registers the before-close handler of the host bridge, which the desktop host
+// awaits (for a bounded time) before it closes the window, so writes already issued are not lost.
 //
 // Reads answer the latest value handed to setItem/removeItem at once, even while its write is
 // still on its way. A write that fails leaves the record as the storage holds it, so a later read
@@ -22,6 +22,8 @@
 //
 // createMemoryStorage() is a stand-in with the same behaviour for tests; it can simulate a full
 // store (a quota on the characters of keys and values) and failing writes.
+
+import { setBeforeCloseHandler } from "./hostBridge";
 
 export interface KeyValueStorage {
   getItem(key: string): string | null;
@@ -241,11 +243,8 @@ export async function openStorage(options: OpenStorageOptions = {}): Promise<Key
   }
 }
 
-/**
- * When the window is asked to close, the desktop host calls `nodeloomBeforeClose` and waits a
- * bounded moment for it, so the writes already issued reach the database before the page goes.
- */
+/** Closing the window waits (a bounded moment) until the writes already issued have reached the database. */
 function letCloseWait(storage: KeyValueStorage): KeyValueStorage {
-  (globalThis as { nodeloomBeforeClose?: () => Promise<void> }).nodeloomBeforeClose = () => storage.whenIdle();
+  setBeforeCloseHandler(() => storage.whenIdle());
   return storage;
 }
