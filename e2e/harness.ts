@@ -3,7 +3,9 @@ import { readFile } from "node:fs/promises";
 import { extname, join, normalize } from "node:path";
 import { chromium, type Browser, type Page } from "playwright-core";
 
-const webRoot = join(import.meta.dirname, "..", "build", "web");
+/** The production bundle, and the test bundle that also carries the test hooks (window.nodeloomTest). */
+export const productionBundle = join(import.meta.dirname, "..", "build", "web");
+export const testBundle = join(import.meta.dirname, "..", "build", "web-e2e");
 
 const types: Record<string, string> = {
   ".html": "text/html",
@@ -14,7 +16,7 @@ const types: Record<string, string> = {
 };
 
 /** Serves the built bundle on a free loopback port; unknown paths get the page skeleton, as the host does. */
-export async function serveBundle(): Promise<{ url: string; close: () => Promise<void> }> {
+export async function serveBundle(webRoot: string = productionBundle): Promise<{ url: string; close: () => Promise<void> }> {
   const server: Server = createServer(async (req, res) => {
     const path = normalize(decodeURIComponent((req.url ?? "/").split("?")[0])).replace(/^(\.\.[/\\])+/, "");
     const file = path === "/" ? "index.html" : path.slice(1);

@@ -1,3 +1,4 @@
+import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
 import { createDocument } from "../core/model";
 import { setTextMeasurer } from "../core/metrics";
@@ -24,9 +25,6 @@ async function start() {
       return { left: rect.left, top: rect.top, width: rect.width, height: rect.height };
     },
   });
-  // Until tabs arrive, the editor shows the placeholder map, centred as a tab that becomes active.
-  showPlaceholderEditor(store, placeholder);
-
   if (import.meta.env.MODE === "e2e") {
     const { installTestHooks } = await import("./testHooks");
     installTestHooks(store);
@@ -34,12 +32,18 @@ async function start() {
 
   const root = document.querySelector(".workspace-root");
   if (root) {
-    createRoot(root).render(
-      <EditorStoreProvider store={store}>
-        <App />
-      </EditorStoreProvider>,
+    const reactRoot = createRoot(root);
+    flushSync(() =>
+      reactRoot.render(
+        <EditorStoreProvider store={store}>
+          <App />
+        </EditorStoreProvider>,
+      ),
     );
   }
+  // Until tabs arrive, the editor shows the placeholder map, centred as a tab that becomes active
+  // (the canvas area exists by the next frame, when the centring measures it).
+  showPlaceholderEditor(store, placeholder);
 }
 
 void start();

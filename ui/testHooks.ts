@@ -7,7 +7,7 @@ import { loadTabState } from "../workspace/editorActions";
 
 export interface TestHooks {
   /** Loads a map as a file is loaded and shows it as a freshly activated tab: root selected, zoom 1, root centred. */
-  loadMap(doc: MapDocument): void;
+  loadMap(doc: MapDocument, options?: { asIs?: boolean }): void;
   /** Merges a change into the editor state (settings, view, gesture, focus...). */
   patch(change: (state: EditorState) => Partial<EditorState>): void;
   state(): EditorState;
@@ -16,8 +16,10 @@ export interface TestHooks {
 
 export function installTestHooks(store: EditorStore): void {
   const hooks: TestHooks = {
-    loadMap(doc) {
-      loadTabState(store, { file: normalizeLoadedDocument(doc), filePath: null, isSaved: true, undoStack: [], redoStack: [] });
+    loadMap(doc, options = {}) {
+      // `asIs` keeps the fixture's own positions instead of laying the map out again.
+      const file = options.asIs ? doc : normalizeLoadedDocument(doc);
+      loadTabState(store, { file, filePath: null, isSaved: true, undoStack: [], redoStack: [] });
     },
     patch(change) {
       store.update((s) => ({ ...s, ...change(s) }));

@@ -53,8 +53,8 @@ export function loadTabState(store: EditorStore, tab: TabState): void {
 
 /** Shows the editor on the placeholder map held before any tab exists. */
 export function showPlaceholderEditor(store: EditorStore, placeholder: MapDocument): void {
-  loadTabState(store, { file: placeholder, filePath: null, isSaved: false, undoStack: [], redoStack: [] });
   store.update((s) => ({ ...s, workspace: { ...s.workspace, screen: "editor" } }));
+  loadTabState(store, { file: placeholder, filePath: null, isSaved: false, undoStack: [], redoStack: [] });
 }
 
 export function toggleFocusMode(store: EditorStore): void {
