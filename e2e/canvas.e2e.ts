@@ -162,6 +162,8 @@ describe("canvas drawing", () => {
 
   it("stacks selected topics above the rest and the marquee, dragged topics above everything", async () => {
     const { page } = await openWith(overlapMap(), {}, true);
+    // Hit testing skips elements that take no pointer events; the marquee takes none.
+    await page.addStyleTag({ content: ".marquee { pointer-events: auto !important; }" });
     const topAt = (id: string) =>
       page.evaluate((target) => {
         const g = document.querySelector(`[data-id="${target}"]`)!.getBoundingClientRect();
