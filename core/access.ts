@@ -12,9 +12,12 @@ export function isPresent(value: unknown): value is string {
 export function getNode(doc: MapDocument, id: unknown): MapNode | undefined {
   const nodes = doc.nodes as unknown;
   if (typeof nodes !== "object" || nodes === null || typeof id !== "string") return undefined;
-  if (!Object.hasOwn(nodes, id)) return undefined;
   const node = (nodes as Record<string, unknown>)[id];
-  return typeof node === "object" && node !== null && !Array.isArray(node) ? (node as MapNode) : undefined;
+  if (typeof node !== "object" || node === null || Array.isArray(node)) return undefined;
+  // One lookup serves the common case; only names that Object.prototype also answers ("__proto__",
+  // "constructor" and the like) need the slower check that the member is the record's own.
+  if (id in Object.prototype && !Object.hasOwn(nodes, id)) return undefined;
+  return node as MapNode;
 }
 
 /** The root topic, or undefined when `rootId` names no topic. */

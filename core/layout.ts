@@ -10,6 +10,7 @@ import { setOwn } from "./subtree";
 const EDGE_GAP_HORIZONTAL = 40;
 const EDGE_GAP_VERTICAL = 20;
 const MIN_RADIUS = 180;
+const NONE: readonly string[] = [];
 
 /**
  * The document with the root's tree placed in layout `layoutId` (0 left to right, 1 right to left,
@@ -70,47 +71,50 @@ function placeTree(
 
   const ids: string[] = [doc.rootId];
   const nodes: MapNode[] = [root];
-  const kids: (readonly number[])[] = [];
   const across: number[] = []; // size along the sibling axis (height when horizontal)
   const along: number[] = []; // size along the parent-to-child axis (width when horizontal)
+  // Topic i's children are kids[first[i]] … kids[first[i] + count[i] − 1]: indices of topics,
+  // or −1 for an id that is not placed.
+  const first: number[] = [];
+  const count: number[] = [];
+  const kids: number[] = [];
   const seen = new Set<string>(ids);
-  const none: readonly number[] = [];
 
   for (let i = 0; i < nodes.length; i++) {
     const node = nodes[i];
     const size = nodeSize(node, i === 0, false, measurer);
     across.push(horizontal ? size.h : size.w);
     along.push(horizontal ? size.w : size.h);
-    const childIds = childIdsOf(node);
-    if (childIds.length === 0 || node.isCollapsed) {
-      kids.push(none);
-      continue;
-    }
-    const list: number[] = [];
-    for (const childId of childIds) {
+    first.push(kids.length);
+    const childIds = node.isCollapsed ? NONE : childIdsOf(node);
+    count.push(childIds.length);
+    for (let k = 0; k < childIds.length; k++) {
+      const childId = childIds[k];
       const child = seen.has(childId) ? undefined : getNode(doc, childId);
       if (child) {
         seen.add(childId);
-        list.push(nodes.length);
+        kids.push(nodes.length);
         ids.push(childId);
         nodes.push(child);
       } else {
-        list.push(-1);
+        kids.push(-1);
       }
     }
-    kids.push(list);
   }
 
   const n = nodes.length;
   const extent = new Float64Array(n);
   const band = new Float64Array(n); // children's extents plus the gaps between them
   for (let i = n - 1; i >= 0; i--) {
-    const list = kids[i];
-    if (list.length === 0) {
+    if (count[i] === 0) {
       extent[i] = across[i];
       continue;
     }
-    band[i] = bandTotal(list, extent, gap);
+    // Extents summed in sibling order, then the gaps: always the same additions in the same
+    // order, so the same map lands on the same doubles.
+    let total = 0;
+    for (let k = first[i], end = k + count[i]; k < end; k++) if (kids[k] >= 0) total += extent[kids[k]];
+    band[i] = total + gap * (count[i] - 1);
     extent[i] = Math.max(band[i], across[i]);
   }
 
@@ -120,30 +124,21 @@ function placeTree(
   a[0] = horizontal ? origin.dx : origin.dy;
   b[0] = horizontal ? origin.dy : origin.dx;
   for (let i = 0; i < n; i++) {
-    const list = kids[i];
-    if (list.length === 0) continue;
+    if (count[i] === 0) continue;
     let cursor = b[i] - band[i] / 2;
     const half = along[i] / 2;
-    for (const c of list) {
+    for (let k = first[i], end = k + count[i]; k < end; k++) {
+      const c = kids[k];
       if (c < 0) {
         cursor += gap;
         continue;
       }
-      const distance = Math.max(minDistance, half + along[c] / 2 + edgeGap);
-      a[c] = a[i] + sign * distance;
+      a[c] = a[i] + sign * Math.max(minDistance, half + along[c] / 2 + edgeGap);
       b[c] = cursor + extent[c] / 2;
       cursor += extent[c] + gap;
     }
   }
   return horizontal ? { nodes, ids, x: a, y: b } : { nodes, ids, x: b, y: a };
-}
-
-// The children's extents summed in sibling order, then the gaps: the same order of additions
-// every time, so the same map always lands on the same doubles.
-function bandTotal(list: readonly number[], extent: Float64Array, gap: number): number {
-  let total = 0;
-  for (const c of list) if (c >= 0) total += extent[c];
-  return total + gap * (list.length - 1);
 }
 
 /** Layout 4: the root's existing children, each once, evenly on a circle, the first to the right. */
@@ -183,10 +178,18 @@ function applyPositions(source: Record<string, MapNode>, placed: Placement): Rec
     const dx = placed.x[i];
     const dy = placed.y[i];
     if (old && old.dx === dx && old.dy === dy) continue;
-    out ??= { ...source };
+    out ??= copyRecord(source);
     const position = typeof old === "object" && old !== null ? { ...old, dx, dy } : { dx, dy };
     setOwn(out, placed.ids[i], { ...node, position });
   }
+  return out;
+}
+
+// Copying key by key is about twice as fast as spreading a record of thousands of topics.
+function copyRecord(source: Record<string, MapNode>): Record<string, MapNode> {
+  const out: Record<string, MapNode> = {};
+  const keys = Object.keys(source);
+  for (let i = 0; i < keys.length; i++) setOwn(out, keys[i], source[keys[i]]);
   return out;
 }
 

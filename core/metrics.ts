@@ -133,16 +133,23 @@ export function layoutNodeSize(
 export function nodeSize(node: MapNode, isRoot: boolean, withIcon: boolean, measurer: TextMeasurer | null): NodeSize {
   const f = positive(node.fontSize) ?? (isRoot ? 16 : 14);
   const family = typeof node.fontFamily === "string" ? node.fontFamily : "default";
-  const lines = typeof node.text === "string" ? node.text.split("\n") : [""];
+  const text = typeof node.text === "string" ? node.text : "";
   let widest = 0;
-  for (const line of lines) {
-    const width = measureText(line, f, family, measurer);
-    if (width > widest) widest = width;
+  let lineCount = 1;
+  if (text.indexOf("\n") < 0) {
+    widest = measureText(text, f, family, measurer); // most titles are one line: no split
+  } else {
+    const lines = text.split("\n");
+    lineCount = lines.length;
+    for (const line of lines) {
+      const width = measureText(line, f, family, measurer);
+      if (width > widest) widest = width;
+    }
   }
   const min = isRoot ? 100 : 70;
   let w = clamp(widest + (isRoot ? 40 : 28), min, 320);
   if (withIcon && isPresent(node.icon)) w = clamp(w + 22, min, 320);
-  let h = Math.round(1.35 * f) * lines.length + (isRoot ? 16 : 12);
+  let h = Math.round(1.35 * f) * lineCount + (isRoot ? 16 : 12);
   if (isPresent(node.subtitle)) h += f - 2 + 6;
   if (isPresent(node.link)) h += 20;
   if (isPresent(node.note)) h += 40;
