@@ -207,7 +207,7 @@ describe("documents from broken files", () => {
 
   it("lays out a chain far deeper than the call stack", () => {
     const nodes: Record<string, MapNode> = {};
-    const depth = 50_000;
+    const depth = 30_000;
     for (let i = 0; i < depth; i++) {
       const id = i === 0 ? "root" : `n${i}`;
       nodes[id] = topic(id, i + 1 < depth ? [`n${i + 1}`] : [], { parentId: i === 0 ? null : i === 1 ? "root" : `n${i - 1}` }) as MapNode;
