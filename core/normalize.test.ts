@@ -117,6 +117,11 @@ describe("repairing broken documents", () => {
       expected: { root: [null, ["a", "b"]], a: ["root", []], b: ["root", []] },
     },
     {
+      name: "a child repeated in its parent's list, beside a topic the parent forgot",
+      nodes: { root: topic("root", null, ["a", "a"]), a: topic("a", "root", []), b: topic("b", "root", []) },
+      expected: { root: [null, ["a", "b"]], a: ["root", []], b: ["root", []] },
+    },
+    {
       name: "a topic whose parent does not list it is appended to that parent",
       nodes: { root: topic("root", null, ["a"]), a: topic("a", "root", []), b: topic("b", "root", []) },
       expected: { root: [null, ["a", "b"]], a: ["root", []], b: ["root", []] },

@@ -1,6 +1,6 @@
-// What every document read from a file goes through before it enters a tab: topics copied with
-// their picture box bounded, the cross-link list defaulted, a broken tree repaired, and the
-// automatic layout run in the document's own layout.
+// What every document read from a file goes through before it enters a tab: picture boxes
+// bounded, the cross-link list defaulted, a broken tree repaired, and the automatic layout run in
+// the document's own layout.
 //
 // Files are trusted beyond `nodes` only, so a topic may lack fields, `childIds` may form a cycle
 // or list a topic under two parents, and entries of `nodes` may not be records at all. Such a
@@ -37,7 +37,7 @@ export function normalizeLoadedDocument(doc: MapDocument): MapDocument {
   return layoutDocument(repaired, repaired.layout);
 }
 
-/** Copies every topic, bounds picture boxes and repairs the tree; no layout. */
+/** Bounds picture boxes and repairs the tree, copying only the topics it changes; no layout. */
 export function repairDocument(doc: MapDocument): MapDocument {
   const out: MapDocument = { ...doc };
   if (typeof out.fileName !== "string") out.fileName = typeof out.fileName === "number" ? String(out.fileName) : "";
@@ -45,33 +45,96 @@ export function repairDocument(doc: MapDocument): MapDocument {
   if (!isFiniteNumber(out.lineWidth)) out.lineWidth = DEFAULT_LINE_WIDTH;
   if (!isFiniteNumber(out.nodeSpacingH)) out.nodeSpacingH = DEFAULT_SPACING_H;
   if (!isFiniteNumber(out.nodeSpacingV)) out.nodeSpacingV = DEFAULT_SPACING_V;
-  out.nodes = repairTree(copyTopics(out.nodes as unknown), out.rootId);
+  const topics = new Topics(out.nodes as unknown);
+  if (topics.repaired || !isSoundTree(out.nodes, topics.list, out.rootId)) repairTree(topics, out.rootId);
+  out.nodes = topics.result();
   out.relationships = repairRelationships(out.relationships as unknown);
   return out;
 }
 
-function copyTopics(nodes: unknown): Record<string, MapNode> {
-  const out: Record<string, MapNode> = {};
-  if (typeof nodes !== "object" || nodes === null || Array.isArray(nodes)) return out;
-  for (const key of Object.keys(nodes)) {
-    const raw = (nodes as Record<string, unknown>)[key];
-    if (typeof raw !== "object" || raw === null || Array.isArray(raw)) continue;
-    setOwn(out, key, boundPicture(repairFields(key, raw as Record<string, unknown>)));
+// The topics being repaired, by their index in `nodes` order. Documents are values, so a topic
+// is copied the first time it changes and sound topics are shared with the input; a document
+// without faults keeps its own `nodes` record.
+class Topics {
+  readonly ids: string[] = [];
+  /** The current record of each topic. */
+  readonly list: MapNode[] = [];
+  private index: Map<string, number> | undefined;
+  private copied: Uint8Array = new Uint8Array(0);
+  private changed = false;
+
+  constructor(private readonly source: unknown) {
+    if (typeof source !== "object" || source === null || Array.isArray(source)) {
+      this.changed = true;
+      return;
+    }
+    const keys = Object.keys(source);
+    this.copied = new Uint8Array(keys.length);
+    for (const key of keys) {
+      const raw = (source as Record<string, unknown>)[key];
+      if (typeof raw !== "object" || raw === null || Array.isArray(raw)) {
+        this.changed = true;
+        continue;
+      }
+      const i = this.ids.length;
+      this.ids.push(key);
+      if (isSoundTopic(key, raw as Record<string, unknown>)) {
+        this.list.push(raw as MapNode);
+      } else {
+        this.list.push(repairFields(key, raw as Record<string, unknown>));
+        this.copied[i] = 1;
+        this.changed = true;
+      }
+      if (needsBounding(this.list[i])) boundPicture(this.writable(i));
+    }
   }
-  return out;
+
+  /** True when an entry of `nodes` was dropped or a topic's own fields were repaired. */
+  get repaired(): boolean {
+    return this.changed;
+  }
+
+  /** The index of the topic `id` names, or -1. */
+  indexOf(id: unknown): number {
+    if (typeof id !== "string") return -1;
+    if (!this.index) {
+      this.index = new Map();
+      for (let i = 0; i < this.ids.length; i++) this.index.set(this.ids[i], i);
+    }
+    return this.index.get(id) ?? -1;
+  }
+
+  /** Topic `i`, copied on first use, ready to be changed. */
+  writable(i: number): MapNode {
+    if (this.copied[i] === 0) {
+      this.list[i] = { ...this.list[i] };
+      this.copied[i] = 1;
+      this.changed = true;
+    }
+    return this.list[i];
+  }
+
+  result(): Record<string, MapNode> {
+    if (!this.changed) return this.source as Record<string, MapNode>;
+    const out: Record<string, MapNode> = {};
+    for (let i = 0; i < this.ids.length; i++) setOwn(out, this.ids[i], this.list[i]);
+    return out;
+  }
 }
 
-// The common case, a sound topic, costs one copy and a few type checks.
-function repairFields(key: string, raw: Record<string, unknown>): MapNode {
-  const sound =
+function isSoundTopic(key: string, raw: Record<string, unknown>): boolean {
+  return (
     raw.id === key &&
     typeof raw.text === "string" &&
     isFiniteNumber(raw.color) &&
     isSoundPosition(raw.position) &&
     (raw.parentId === null || typeof raw.parentId === "string") &&
-    Array.isArray(raw.childIds);
-  if (sound) return { ...raw } as unknown as MapNode;
-  // A broken topic is rebuilt with the six members every topic has in front, in their usual order.
+    Array.isArray(raw.childIds)
+  );
+}
+
+// A broken topic is rebuilt with the six members every topic has in front, in their usual order.
+function repairFields(key: string, raw: Record<string, unknown>): MapNode {
   const { id: _id, text, color, position, parentId, childIds, ...rest } = raw;
   return {
     id: key,
@@ -98,7 +161,14 @@ function repairPosition(value: unknown): MapNode["position"] {
 
 // The box is bounded on the width first, then on the height; the other side keeps the aspect,
 // rounded half up (400 × 300 gives 200 × 150, 300 × 600 gives 100 × 200).
-function boundPicture(node: MapNode): MapNode {
+function needsBounding(node: MapNode): boolean {
+  return (
+    (isFiniteNumber(node.imageWidth) && node.imageWidth > MAX_PICTURE_SIDE) ||
+    (isFiniteNumber(node.imageHeight) && node.imageHeight > MAX_PICTURE_SIDE)
+  );
+}
+
+function boundPicture(node: MapNode): void {
   if (isFiniteNumber(node.imageWidth) && node.imageWidth > MAX_PICTURE_SIDE) {
     if (isFiniteNumber(node.imageHeight)) {
       node.imageHeight = Math.round(node.imageHeight * (MAX_PICTURE_SIDE / node.imageWidth));
@@ -111,85 +181,115 @@ function boundPicture(node: MapNode): MapNode {
     }
     node.imageHeight = MAX_PICTURE_SIDE;
   }
-  return node;
 }
 
-// Works on the fresh copies from `copyTopics`, changing only what is broken.
-function repairTree(nodes: Record<string, MapNode>, rootId: string): Record<string, MapNode> {
-  const ids = Object.keys(nodes);
-  const exists = (id: unknown): id is string => typeof id === "string" && Object.hasOwn(nodes, id);
+// The quick check that passes every document the editor wrote: walking down from the root and
+// the floating topics reaches each topic exactly once, through a parent its parentId names.
+// When every listed child names its lister as parent, a topic can only be listed twice within
+// one list, so the walk needs no visited set: it cannot meet a topic twice or run round a cycle
+// (a cycle is never reached from a topic without parent), and counting tells whether it reached all.
+function isSoundTree(nodes: Record<string, MapNode>, list: readonly MapNode[], rootId: string): boolean {
+  const root = Object.hasOwn(nodes, rootId) ? nodes[rootId] : undefined;
+  if (root && root.parentId !== null) return false;
+  let reached = 0;
+  const stack: MapNode[] = [];
+  for (const node of list) {
+    if (node.parentId !== null) continue;
+    reached++;
+    stack.push(node);
+  }
+  while (stack.length > 0) {
+    const parent = stack.pop()!;
+    const children = parent.childIds;
+    if (hasRepeats(children)) return false;
+    for (let j = 0; j < children.length; j++) {
+      const id = children[j];
+      if (typeof id !== "string") return false;
+      // An inherited member ("constructor") is no record with this parentId, so no own check is needed.
+      const child = nodes[id] as MapNode | undefined;
+      if (typeof child !== "object" || child === null || child.parentId !== parent.id) return false;
+      reached++;
+      stack.push(child);
+    }
+  }
+  return reached === list.length;
+}
 
+function hasRepeats(ids: readonly unknown[]): boolean {
+  if (ids.length > 16) return new Set(ids).size !== ids.length;
+  for (let i = 1; i < ids.length; i++) {
+    for (let j = 0; j < i; j++) if (ids[i] === ids[j]) return true;
+  }
+  return false;
+}
+
+// Per-topic marks live in typed arrays by index, so that a map of 50,000 topics is checked
+// without a string lookup per mark.
+function repairTree(topics: Topics, rootId: string): void {
+  const { ids, list } = topics;
+  const n = ids.length;
+  const parentOf = new Int32Array(n);
+  for (let i = 0; i < n; i++) parentOf[i] = topics.indexOf(list[i].parentId);
+
+  // Children by index, leaving out ids that name no topic, name the topic itself or repeat.
   // The parent that keeps each listed topic: the one its parentId names when that one lists it,
   // otherwise the first that lists it.
-  const owner = new Map<string, string>();
-  for (const id of ids) {
-    const node = nodes[id];
-    const children = cleanChildIds(node, exists);
-    if (children !== node.childIds) node.childIds = children;
-    for (const child of children) {
-      if (nodes[child].parentId === id || !owner.has(child)) owner.set(child, id);
+  const first = new Int32Array(n + 1);
+  const children: number[] = [];
+  const owner = new Int32Array(n).fill(-1);
+  const lastListedBy = new Int32Array(n).fill(-1);
+  for (let i = 0; i < n; i++) {
+    first[i] = children.length;
+    const listed = list[i].childIds;
+    for (let j = 0; j < listed.length; j++) {
+      const c = topics.indexOf(listed[j]);
+      if (c < 0 || c === i || lastListedBy[c] === i) continue;
+      lastListedBy[c] = i;
+      children.push(c);
+      if (parentOf[c] === i || owner[c] < 0) owner[c] = i;
     }
   }
-  const extended = new Set<string>();
-  for (const id of ids) {
-    const parentId = nodes[id].parentId;
-    if (owner.has(id) || id === rootId || !exists(parentId) || parentId === id) continue;
-    owner.set(id, parentId);
-    const parent = nodes[parentId];
-    // The list may still be the file's own array; copy it once before appending to it.
-    if (!extended.has(parentId)) parent.childIds = [...parent.childIds];
-    extended.add(parentId);
-    parent.childIds.push(id);
+  first[n] = children.length;
+
+  // A topic listed nowhere whose parent link names a topic rejoins that topic's children.
+  const rootIndex = topics.indexOf(rootId);
+  const appended = new Map<number, number[]>();
+  for (let i = 0; i < n; i++) {
+    const p = parentOf[i];
+    if (owner[i] >= 0 || i === rootIndex || p < 0 || p === i) continue;
+    owner[i] = p;
+    const extra = appended.get(p);
+    if (extra) extra.push(i);
+    else appended.set(p, [i]);
   }
 
-  const visited = new Set<string>();
-  const walkFrom = (start: string): void => {
-    visited.add(start);
-    if (nodes[start].parentId !== null) nodes[start].parentId = null;
-    const stack = [start];
+  const visited = new Uint8Array(n);
+  const stack: number[] = [];
+  const kept: number[] = [];
+  const take = (c: number, p: number): void => {
+    if (owner[c] !== p || visited[c] === 1) return;
+    visited[c] = 1;
+    if (parentOf[c] !== p) topics.writable(c).parentId = ids[p];
+    kept.push(c);
+  };
+  const walkFrom = (start: number): void => {
+    visited[start] = 1;
+    if (list[start].parentId !== null) topics.writable(start).parentId = null;
+    stack.push(start);
     while (stack.length > 0) {
-      const id = stack.pop()!;
-      const node = nodes[id];
-      let kept: string[] | undefined;
-      const children = node.childIds;
-      for (let i = 0; i < children.length; i++) {
-        const child = children[i];
-        if (owner.get(child) === id && !visited.has(child)) {
-          visited.add(child);
-          if (nodes[child].parentId !== id) nodes[child].parentId = id;
-          stack.push(child);
-          kept?.push(child);
-        } else if (!kept) {
-          kept = children.slice(0, i);
-        }
-      }
-      if (kept) node.childIds = kept;
+      const p = stack.pop()!;
+      kept.length = 0;
+      for (let j = first[p]; j < first[p + 1]; j++) take(children[j], p);
+      const extra = appended.get(p);
+      if (extra) for (const c of extra) take(c, p);
+      // `kept` follows the listed order, so the list is unchanged when nothing was left out.
+      if (extra || kept.length !== list[p].childIds.length) topics.writable(p).childIds = kept.map((c) => ids[c]);
+      for (let j = kept.length - 1; j >= 0; j--) stack.push(kept[j]);
     }
   };
-  if (exists(rootId)) walkFrom(rootId);
-  for (const id of ids) if (!visited.has(id) && !owner.has(id)) walkFrom(id);
-  for (const id of ids) if (!visited.has(id)) walkFrom(id);
-  return nodes;
-}
-
-// The child list without ids that name no topic, name the topic itself or repeat; the list
-// itself when nothing is dropped.
-function cleanChildIds(node: MapNode, exists: (id: unknown) => id is string): string[] {
-  const children = node.childIds;
-  let seen: Set<string> | undefined;
-  let kept: string[] | undefined;
-  for (let i = 0; i < children.length; i++) {
-    const child = children[i];
-    let keep = exists(child) && child !== node.id;
-    if (keep && children.length > 1) {
-      seen ??= new Set();
-      keep = !seen.has(child);
-      seen.add(child);
-    }
-    if (keep) kept?.push(child);
-    else kept ??= children.slice(0, i);
-  }
-  return kept ?? children;
+  if (rootIndex >= 0) walkFrom(rootIndex);
+  for (let i = 0; i < n; i++) if (visited[i] === 0 && owner[i] < 0) walkFrom(i);
+  for (let i = 0; i < n; i++) if (visited[i] === 0) walkFrom(i);
 }
 
 // Cross-links to missing topics stay until the first commit removes them; entries that are not

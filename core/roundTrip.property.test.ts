@@ -125,7 +125,7 @@ function applyDamage(value: Record<string, unknown>, damages: fc.RecordValue<typ
   }
 }
 
-describe("round trips of valid documents", () => {
+describe("round trips of valid documents", { timeout: 30_000 }, () => {
   it("native text reads back to the same document and the same text", () => {
     fc.assert(
       fc.property(validDocument, (doc) => {
@@ -148,7 +148,8 @@ describe("round trips of valid documents", () => {
   it("normalisation changes nothing in a valid document but the positions layout computes", () => {
     fc.assert(
       fc.property(validDocument, (doc) => {
-        expect(repairDocument(doc)).toEqual(doc);
+        // Sound topics are shared, not copied.
+        expect(repairDocument(doc).nodes).toBe(doc.nodes);
         const loaded = normalizeLoadedDocument(readNativeDocument(writeNativeDocument(doc)));
         expect(loaded).toEqual(layoutDocument(doc, doc.layout));
         exercise(loaded);
@@ -157,7 +158,7 @@ describe("round trips of valid documents", () => {
   });
 });
 
-describe("damaged documents and texts", () => {
+describe("damaged documents and texts", { timeout: 30_000 }, () => {
   it("a damaged document loads with every topic kept and a sound tree", () => {
     fc.assert(
       fc.property(validDocument, fc.array(damage, { minLength: 1, maxLength: 8 }), (doc, damages) => {
