@@ -120,6 +120,22 @@ function sameOrder(toKeys: string[], fromKeys: string[], toNodes: Nodes): boolea
 
 // "position" when the two topics would write the same JSON apart from their coordinates.
 function compareNodes(a: MapNode, b: MapNode): "same" | "position" | "other" {
+  // Fast path for the common case of a layout or drag move: every member shared but `position`.
+  const fa = Object.keys(a);
+  const fb = Object.keys(b);
+  if (fa.length === fb.length) {
+    let moved = false;
+    let shared = true;
+    for (let i = 0; i < fa.length && shared; i++) {
+      const key = fa[i];
+      const va = (a as unknown as Record<string, unknown>)[key];
+      if (key !== fb[i]) shared = false;
+      else if (va === (b as unknown as Record<string, unknown>)[key]) continue;
+      else if (key === "position" && isPlainPosition(va) && isPlainPosition(b.position)) moved = true;
+      else shared = false;
+    }
+    if (shared) return moved && !sameJson(a.position, b.position) ? "position" : "same";
+  }
   const ka = jsonKeys(a);
   const kb = jsonKeys(b);
   if (ka.length !== kb.length) return "other";
