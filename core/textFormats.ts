@@ -38,17 +38,22 @@ export function frontMatterJson(doc: MapDocument): string {
 
 /** The Markdown export: front matter holding the whole document, a heading, the bullet list. */
 export function markdownText(doc: MapDocument): string {
-  const lines = [
-    FRONT_MATTER_MARKER,
-    FRONT_MATTER_KEY + " " + frontMatterJson(doc),
-    FRONT_MATTER_MARKER,
-    "",
-    "# " + (nameOf(doc) || "Untitled Mind Map"),
-    "",
-  ];
   const root = getRoot(doc);
-  if (root) lines.push(...listLines(doc, root));
-  return lines.join("\n");
+  // Joined by concatenation: a list join would copy the whole front matter, pictures included,
+  // once more.
+  return (
+    FRONT_MATTER_MARKER +
+    "\n" +
+    FRONT_MATTER_KEY +
+    " " +
+    frontMatterJson(doc) +
+    "\n" +
+    FRONT_MATTER_MARKER +
+    "\n\n# " +
+    (nameOf(doc) || "Untitled Mind Map") +
+    "\n" +
+    (root ? "\n" + listLines(doc, root).join("\n") : "")
+  );
 }
 
 /** The outline text export: the root's bullet list; "" without a root. */
