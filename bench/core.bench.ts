@@ -6,8 +6,8 @@ import { syntheticMap } from "./synthetic";
 
 const SIZES = [1_000, 10_000, 50_000];
 
-/** Median milliseconds per call of `run`, after warming up. */
-export function timeIt(run: () => unknown, budgetMs = 1500): number {
+/** Median and fastest milliseconds per call of `run`, after warming up. */
+export function timeIt(run: () => unknown, budgetMs = 1500): { median: number; min: number } {
   const warm = performance.now();
   while (performance.now() - warm < budgetMs / 4) run();
   const samples: number[] = [];
@@ -18,15 +18,37 @@ export function timeIt(run: () => unknown, budgetMs = 1500): number {
     samples.push(performance.now() - t);
   }
   samples.sort((a, b) => a - b);
-  return samples[Math.floor(samples.length / 2)];
+  return { median: samples[Math.floor(samples.length / 2)], min: samples[0] };
 }
 
-/** Lines of the benchmark: a label and the call to time on a map. */
+function format({ median, min }: { median: number; min: number }): string {
+  return `${median.toFixed(2)} ms (fastest ${min.toFixed(2)} ms)`;
+}
+
+/** Lines of the benchmark: a label and the call to time on a map laid out left to right. */
 export const lines: [string, (doc: MapDocument) => () => unknown][] = [
-  ["layoutDocument (left to right)", (doc) => () => layoutDocument(doc, 0, null)],
-  ["layoutDocument (top to bottom)", (doc) => () => layoutDocument(doc, 2, null)],
-  ["layoutDocument (radial)", (doc) => () => layoutDocument(doc, 4, null)],
+  ["layoutDocument after adding a topic (left to right)", (doc) => {
+    const edited = withNewTopic(doc);
+    return () => layoutDocument(edited, 0, null);
+  }],
+  ["layoutDocument switching to top to bottom (every topic moves)", (doc) => () => layoutDocument(doc, 2, null)],
+  ["layoutDocument switching to radial", (doc) => () => layoutDocument(doc, 4, null)],
 ];
+
+// The map as an edit leaves it before layout: a new last child under a topic halfway down the
+// tree, so that the topics below it and its ancestors' bands shift.
+function withNewTopic(doc: MapDocument): MapDocument {
+  const ids = Object.keys(doc.nodes);
+  let k = Math.floor(ids.length / 2);
+  while (doc.nodes[ids[k]].parentId === null) k++; // a topic of the root's tree, not a floating one
+  const parent = doc.nodes[ids[k]];
+  const id = "n_1_1";
+  const topic = { ...parent, id, text: "New Topic", parentId: parent.id, childIds: [] };
+  return {
+    ...doc,
+    nodes: { ...doc.nodes, [parent.id]: { ...parent, childIds: [...parent.childIds, id] }, [id]: topic },
+  };
+}
 
 // The machine is shared, so the same fixed loop is timed first: figures scale with it.
 const reference = timeIt(() => {
@@ -34,12 +56,12 @@ const reference = timeIt(() => {
   for (let i = 0; i < 10_000_000; i++) x += i & 7;
   return x;
 }, 600);
-console.log(`reference loop (10M additions): ${reference.toFixed(2)} ms`);
+console.log(`reference loop (10M additions): ${format(reference)}`);
 
 for (const size of SIZES) {
-  // Laid out once first, as a loaded map is, so that later runs move what an edit would move.
+  // Laid out once first, as a loaded map is.
   const doc = layoutDocument(syntheticMap(size), 0, null);
   for (const [label, make] of lines) {
-    console.log(`${size} topics, ${label}: ${timeIt(make(doc)).toFixed(2)} ms per call`);
+    console.log(`${size} topics, ${label}: ${format(timeIt(make(doc)))} per call`);
   }
 }
