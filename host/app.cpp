@@ -236,6 +236,7 @@ gboolean App::onDeleteEvent(GtkWidget*, GdkEvent*, gpointer self) {
   app->closeTimer_ = g_timeout_add(kCloseGraceMilliseconds, +[](gpointer self) -> gboolean {
     auto* app = static_cast<App*>(self);
     app->closeTimer_ = 0;
+    std::cerr << "nodeloom: the page did not finish its pending writes in time; closing\n";
     app->finishClosing();
     return G_SOURCE_REMOVE;
   }, app);
@@ -245,7 +246,10 @@ gboolean App::onDeleteEvent(GtkWidget*, GdkEvent*, gpointer self) {
         GError* error = nullptr;
         JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
         if (value != nullptr) g_object_unref(value);
-        if (error != nullptr) g_error_free(error);
+        if (error != nullptr) {
+          std::cerr << "nodeloom: before closing, the page failed: " << error->message << "\n";
+          g_error_free(error);
+        }
         static_cast<App*>(self)->finishClosing();
       },
       app);
