@@ -10,10 +10,10 @@ import { syntheticMap } from "./synthetic";
 const SIZES = [1_000, 10_000, 50_000];
 
 /**
- * Median milliseconds per call of `run` after warming up: wall-clock time and the process's CPU
- * time. On a machine shared with other work the CPU figure is the steadier of the two.
+ * Milliseconds per call of `run` after warming up: the median and the fastest wall-clock time,
+ * and the median of the process's CPU time. On a machine shared with other work the CPU figure is the steadier of the two.
  */
-function timeIt(run: () => unknown, budgetMs = 2000): { wall: number; cpu: number } {
+function timeIt(run: () => unknown, budgetMs = 2000): { wall: number; fastest: number; cpu: number } {
   const warm = performance.now();
   while (performance.now() - warm < budgetMs / 4) run();
   const wall: number[] = [];
@@ -28,7 +28,7 @@ function timeIt(run: () => unknown, budgetMs = 2000): { wall: number; cpu: numbe
     cpu.push((used.user + used.system) / 1000);
   }
   const median = (list: number[]) => list.sort((a, b) => a - b)[Math.floor(list.length / 2)];
-  return { wall: median(wall), cpu: median(cpu) };
+  return { wall: median(wall), fastest: Math.min(...wall), cpu: median(cpu) };
 }
 
 for (const size of SIZES) {
@@ -44,7 +44,7 @@ for (const size of SIZES) {
   ];
   console.log(`${size} topics, native text ${(text.length / 1e6).toFixed(1)} M characters`);
   for (const [label, run] of lines) {
-    const { wall, cpu } = timeIt(run);
-    console.log(`  ${label}: ${wall.toFixed(2)} ms per call (CPU ${cpu.toFixed(2)} ms)`);
+    const { wall, fastest, cpu } = timeIt(run);
+    console.log(`  ${label}: ${wall.toFixed(2)} ms per call (fastest ${fastest.toFixed(2)}, CPU ${cpu.toFixed(2)})`);
   }
 }
