@@ -89,3 +89,23 @@ describe("topLevelIds", () => {
     expect(topLevelIds(loop, ["x"])).toEqual(["x"]);
   });
 });
+
+describe("walks over a deep chain", () => {
+  // root → c1 → c2 → … → c20000: recursion or a walk per topic and level would not finish.
+  const depth = 20_000;
+  const tree: Record<string, string[]> = { root: ["c1"] };
+  for (let i = 1; i < depth; i++) tree[`c${i}`] = [`c${i + 1}`];
+  const chain = buildDocument(tree);
+  const all = Object.keys(chain.nodes).reverse();
+
+  it("finds the top of a selection of every topic, deepest first", () => {
+    expect(topLevelIds(chain, all)).toEqual(["root"]);
+    expect(topLevelIds(chain, all.slice(0, -1))).toEqual(["c1"]);
+  });
+
+  it("lists and copies the whole chain", () => {
+    expect(subtreeIds(chain, "c1").length).toBe(depth);
+    expect(Object.keys(cloneSubtree(chain, "root")).length).toBe(depth + 1);
+    expect(isAncestor(chain, "root", `c${depth}`)).toBe(true);
+  });
+});

@@ -48,26 +48,44 @@ export function isAncestor(doc: MapDocument, ancestorId: string, id: string): bo
  */
 export function topLevelIds(doc: MapDocument, ids: readonly string[]): string[] {
   const wanted = new Set(ids);
+  // Whether a topic has an ancestor in `wanted`, shared along the chains already walked, so a
+  // long selection in a deep tree costs one walk per topic rather than one per topic and level.
+  const known = new Map<string, boolean>();
   const out: string[] = [];
   const kept = new Set<string>();
   for (const id of ids) {
     if (kept.has(id) || !getNode(doc, id)) continue;
-    if (hasAncestorIn(doc, id, wanted)) continue;
+    if (hasAncestorIn(doc, id, wanted, known)) continue;
     kept.add(id);
     out.push(id);
   }
   return out;
 }
 
-function hasAncestorIn(doc: MapDocument, id: string, set: ReadonlySet<string>): boolean {
-  const seen = new Set<string>([id]);
+function hasAncestorIn(doc: MapDocument, id: string, set: ReadonlySet<string>, known: Map<string, boolean>): boolean {
+  const path = [id];
+  const onPath = new Set<string>(path);
+  let answer = false;
   let parent = parentIdOf(getNode(doc, id));
-  while (parent !== null && !seen.has(parent)) {
-    if (set.has(parent)) return true;
-    seen.add(parent);
+  while (parent !== null) {
+    // A parentId cycle ends the walk; its answer depends on where the walk began, so it is not
+    // shared.
+    if (onPath.has(parent)) return false;
+    if (set.has(parent)) {
+      answer = true;
+      break;
+    }
+    const memo = known.get(parent);
+    if (memo !== undefined) {
+      answer = memo;
+      break;
+    }
+    onPath.add(parent);
+    path.push(parent);
     parent = parentIdOf(getNode(doc, parent));
   }
-  return false;
+  for (const step of path) known.set(step, answer);
+  return answer;
 }
 
 /** Copies plain data (records, lists, primitives) so that the copy shares nothing. */
