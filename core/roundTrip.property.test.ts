@@ -106,7 +106,9 @@ const damage = fc.record({
   value: fc.jsonValue(),
 });
 
-function applyDamage(value: Record<string, unknown>, damages: fc.RecordValue<typeof damage.prototype>[]): void {
+type Damage = typeof damage extends fc.Arbitrary<infer T> ? T : never;
+
+function applyDamage(value: Record<string, unknown>, damages: Damage[]): void {
   const nodes = value.nodes as Record<string, Record<string, unknown>>;
   for (const d of damages) {
     const ids = Object.keys(nodes);
