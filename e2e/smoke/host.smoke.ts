@@ -1,3 +1,4 @@
+import { execFileSync } from "node:child_process";
 import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -38,7 +39,16 @@ describe("the nodeloom window", () => {
       choosers: 3,
       zoom: 1,
     });
-    screenshot(join(screenshotDir, "window.png"));
+    // The interface draws its first screen once its storage is open.
+    await host.evaluate(`
+      for (let i = 0; i < 50 && !document.querySelector(".workspace-root").childElementCount; i++)
+        await new Promise((r) => setTimeout(r, 100));
+      await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 300)));`);
+    const shot = join(screenshotDir, "window.png");
+    screenshot(shot);
+    // The web view really painted the page: a window that paints nothing shows one flat colour.
+    const colours = execFileSync("convert", [shot, "-crop", "1280x800+0+0", "-format", "%k", "info:"], { encoding: "utf8" });
+    expect(Number(colours)).toBeGreaterThan(16);
   });
 
   it("serves the final policy in the page and its header, and icons from one body", async () => {
