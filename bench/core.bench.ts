@@ -1,6 +1,7 @@
 // Milliseconds per call of the document core on synthetic maps of 1,000, 10,000 and 50,000
 // topics. Run: npx tsx bench/core.bench.ts
 import { layoutDocument } from "../core/layout";
+import { cachedMeasurer } from "../core/metrics";
 import type { MapDocument } from "../core/model";
 import { syntheticMap } from "./synthetic";
 
@@ -30,6 +31,13 @@ export const lines: [string, (doc: MapDocument) => () => unknown][] = [
   ["layoutDocument after adding a topic (left to right)", (doc) => {
     const edited = withNewTopic(doc);
     return () => layoutDocument(edited, 0, null);
+  }],
+  ["layoutDocument after adding a topic, widths from a cached measurer", (doc) => {
+    // The page installs its text measurement behind this cache; a stand-in gives the widths.
+    const measurer = cachedMeasurer({ measure: (text) => text.length * 7.5 });
+    const laid = layoutDocument(doc, 0, measurer);
+    const edited = withNewTopic(laid);
+    return () => layoutDocument(edited, 0, measurer);
   }],
   ["layoutDocument switching to top to bottom (every topic moves)", (doc) => () => layoutDocument(doc, 2, null)],
   ["layoutDocument switching to radial", (doc) => () => layoutDocument(doc, 4, null)],

@@ -78,16 +78,25 @@ export function currentTextMeasurer(): TextMeasurer | null {
  * each edit does not ask the platform again for unchanged topics. Unavailable answers are not kept.
  */
 export function cachedMeasurer(measurer: TextMeasurer, capacity = 50_000): TextMeasurer {
-  let cache = new Map<string, number>();
+  // Widths by font, then by text: the titles are the same string objects from one run to the
+  // next, so their hashes are already known and no key has to be built.
+  let byFont = new Map<string, Map<string, number>>();
+  let size = 0;
   return {
     measure(text, font) {
-      const key = font + "\u0000" + text;
-      const hit = cache.get(key);
+      let widths = byFont.get(font);
+      const hit = widths?.get(text);
       if (hit !== undefined) return hit;
       const width = measurer.measure(text, font);
       if (width === undefined || !Number.isFinite(width)) return undefined;
-      if (cache.size >= capacity) cache = new Map();
-      cache.set(key, width);
+      if (size >= capacity) {
+        byFont = new Map();
+        widths = undefined;
+        size = 0;
+      }
+      if (!widths) byFont.set(font, (widths = new Map()));
+      widths.set(text, width);
+      size++;
       return width;
     },
   };
@@ -106,13 +115,28 @@ export function measureText(
   if (measurer) {
     let width: number | undefined;
     try {
-      width = measurer.measure(line, `${size}px ${fontStack(family) ?? MEASURE_FALLBACK_STACK}`);
+      width = measurer.measure(line, cssFont(size, family));
     } catch {
       width = undefined;
     }
     if (width !== undefined && Number.isFinite(width)) return width;
   }
   return line.length * size * 0.6;
+}
+
+const fonts = new Map<string, Map<number, string>>();
+
+// The CSS font text for a size and family, built once per pair.
+function cssFont(size: number, family: string | null | undefined): string {
+  const name = family ?? "";
+  let bySize = fonts.get(name);
+  if (!bySize) {
+    if (fonts.size > 200) fonts.clear();
+    fonts.set(name, (bySize = new Map()));
+  }
+  let font = bySize.get(size);
+  if (font === undefined) bySize.set(size, (font = `${size}px ${fontStack(family) ?? MEASURE_FALLBACK_STACK}`));
+  return font;
 }
 
 /** The box of a topic as the size table holds it (the icon widens it by 22). */
