@@ -182,6 +182,8 @@ describe("documents from broken files", () => {
   it.each([
     { name: "a cycle below the root", nodes: { root: topic("root", ["a"]), a: topic("a", ["b"]), b: topic("b", ["a"]) } },
     { name: "the root listed as its own descendant", nodes: { root: topic("root", ["a"]), a: topic("a", ["root"]) } },
+    { name: "a cycle through the root", nodes: { root: topic("root", ["a"], { parentId: "a" }), a: topic("a", ["root"], { parentId: "root" }) } },
+    { name: "a child listed twice", nodes: { root: topic("root", ["a", "a"]), a: topic("a", ["b"], { parentId: "root" }), b: topic("b", [], { parentId: "a" }) } },
     { name: "missing child lists, texts and positions", nodes: { root: { id: "root", childIds: ["a"] }, a: { id: "a" } } },
     { name: "child lists that are not lists", nodes: { root: topic("root", "a"), a: topic("a", { x: 1 }) } },
     { name: "entries that are not records", nodes: { root: topic("root", ["a", "b", "c"]), a: null, b: 3, c: ["x"] } },

@@ -69,38 +69,10 @@ function placeTree(
   const minDistance = horizontal ? spacingH : spacingV; // parent to child, centre to centre
   const edgeGap = horizontal ? EDGE_GAP_HORIZONTAL : EDGE_GAP_VERTICAL;
 
-  const ids: string[] = [doc.rootId];
-  const nodes: MapNode[] = [root];
-  const across: number[] = []; // size along the sibling axis (height when horizontal)
-  const along: number[] = []; // size along the parent-to-child axis (width when horizontal)
-  // Topic i's children are kids[first[i]] … kids[first[i] + count[i] − 1]: indices of topics,
-  // or −1 for an id that is not placed.
-  const first: number[] = [];
-  const count: number[] = [];
-  const kids: number[] = [];
-  const seen = new Set<string>(ids);
-
-  for (let i = 0; i < nodes.length; i++) {
-    const node = nodes[i];
-    const size = nodeSize(node, i === 0, false, measurer);
-    across.push(horizontal ? size.h : size.w);
-    along.push(horizontal ? size.w : size.h);
-    first.push(kids.length);
-    const childIds = node.isCollapsed ? NONE : childIdsOf(node);
-    count.push(childIds.length);
-    for (let k = 0; k < childIds.length; k++) {
-      const childId = childIds[k];
-      const child = seen.has(childId) ? undefined : getNode(doc, childId);
-      if (child) {
-        seen.add(childId);
-        kids.push(nodes.length);
-        ids.push(childId);
-        nodes.push(child);
-      } else {
-        kids.push(-1);
-      }
-    }
-  }
+  // A sound tree is gathered without bookkeeping; the first sign of a broken one (a child that
+  // names another parent, a repeated child) starts the gather over with a visited set.
+  const tree = gatherTree(doc, root, horizontal, measurer, false) ?? gatherTree(doc, root, horizontal, measurer, true)!;
+  const { ids, nodes, across, along, first, count, kids } = tree;
 
   const n = nodes.length;
   const extent = new Float64Array(n);
@@ -139,6 +111,80 @@ function placeTree(
     }
   }
   return horizontal ? { nodes, ids, x: a, y: b } : { nodes, ids, x: b, y: a };
+}
+
+/** The root's tree in breadth-first order, with sizes and child lists by index. */
+interface Tree {
+  ids: string[];
+  nodes: MapNode[];
+  /** Size along the sibling axis (the height when children stack vertically). */
+  across: number[];
+  /** Size along the parent-to-child axis. */
+  along: number[];
+  /** Topic i's children are kids[first[i]] … kids[first[i] + count[i] − 1]: indices of topics,
+   * or −1 for an id that is not placed. */
+  first: number[];
+  count: number[];
+  kids: number[];
+}
+
+/**
+ * Gathers the tree below the root, measuring each topic once. With `checked`, a visited set
+ * places every topic once whatever the child lists say. Without it, a child is taken only from
+ * the parent its `parentId` names, which reaches each topic at most once: only a cycle through
+ * the root could come back, and the root is never taken as a child. Any other listing of an
+ * existing topic, or a child listed twice, answers null.
+ */
+function gatherTree(
+  doc: MapDocument,
+  root: MapNode,
+  horizontal: boolean,
+  measurer: TextMeasurer | null,
+  checked: boolean,
+): Tree | null {
+  const ids: string[] = [doc.rootId];
+  const nodes: MapNode[] = [root];
+  const tree: Tree = { ids, nodes, across: [], along: [], first: [], count: [], kids: [] };
+  const { across, along, first, count, kids } = tree;
+  const seen = checked ? new Set<string>(ids) : null;
+
+  for (let i = 0; i < nodes.length; i++) {
+    const node = nodes[i];
+    const size = nodeSize(node, i === 0, false, measurer);
+    across.push(horizontal ? size.h : size.w);
+    along.push(horizontal ? size.w : size.h);
+    first.push(kids.length);
+    const childIds = node.isCollapsed ? NONE : childIdsOf(node);
+    count.push(childIds.length);
+    if (!seen && childIds.length > 1 && hasRepeats(childIds)) return null;
+    for (let k = 0; k < childIds.length; k++) {
+      const childId = childIds[k];
+      let child: MapNode | undefined;
+      if (seen) {
+        child = seen.has(childId) ? undefined : getNode(doc, childId);
+        if (child) seen.add(childId);
+      } else {
+        child = getNode(doc, childId);
+        // The root names no parent in a sound tree, so it is never taken as a child here.
+        if (child && (child.parentId !== ids[i] || childId === ids[0])) return null;
+      }
+      if (child) {
+        kids.push(nodes.length);
+        ids.push(childId);
+        nodes.push(child);
+      } else {
+        kids.push(-1);
+      }
+    }
+  }
+  return tree;
+}
+
+// Whether a child list names an id twice; short lists are compared pairwise.
+function hasRepeats(list: readonly string[]): boolean {
+  if (list.length > 16) return new Set(list).size !== list.length;
+  for (let k = 1; k < list.length; k++) for (let j = 0; j < k; j++) if (list[j] === list[k]) return true;
+  return false;
 }
 
 /** Layout 4: the root's existing children, each once, evenly on a circle, the first to the right. */
