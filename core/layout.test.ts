@@ -155,10 +155,13 @@ describe("what layout leaves alone", () => {
     expect(Object.keys(out.nodes)).toEqual(Object.keys(doc.nodes));
   });
 
-  it("measures each placed topic once per run, without the icon", () => {
+  it.each([
+    { name: "a sound tree", extra: {} },
+    { name: "a tree that also lists a1 under b", extra: { b: { childIds: ["b1", "b2", "a1"] } } },
+  ])("measures each placed topic once per run, without the icon: $name", ({ extra }) => {
     const fonts: string[] = [];
     const measurer: TextMeasurer = { measure: (text, font) => (fonts.push(font), text === "wide" ? 300 : 10) };
-    const doc = buildDocument({ root: ["a", "b"], a: ["a1"], b: ["b1", "b2"] }, { a: { text: "wide", icon: "★" } });
+    const doc = buildDocument({ root: ["a", "b"], a: ["a1"], b: ["b1", "b2"] }, { a: { text: "wide", icon: "★" }, ...extra });
     const out = layoutDocument(doc, 0, measurer);
     expect(fonts.length).toBe(6);
     // a is 320 wide (300 + 28, clamped), not widened by its icon: 160 + 35 + 40 past it.

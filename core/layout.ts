@@ -71,10 +71,19 @@ function placeTree(
 
   // A sound tree is gathered without bookkeeping; the first sign of a broken one (a child that
   // names another parent, a repeated child) starts the gather over with a visited set.
-  const tree = gatherTree(doc, root, horizontal, measurer, false) ?? gatherTree(doc, root, horizontal, measurer, true)!;
-  const { ids, nodes, across, along, first, count, kids } = tree;
+  const tree = gatherTree(doc, root, false) ?? gatherTree(doc, root, true)!;
+  const { ids, nodes, first, count, kids } = tree;
 
+  // Each topic is measured once per run, after the gather has settled.
   const n = nodes.length;
+  const across = new Float64Array(n); // size along the sibling axis (height when horizontal)
+  const along = new Float64Array(n); // size along the parent-to-child axis
+  for (let i = 0; i < n; i++) {
+    const size = nodeSize(nodes[i], i === 0, false, measurer);
+    across[i] = horizontal ? size.h : size.w;
+    along[i] = horizontal ? size.w : size.h;
+  }
+
   const extent = new Float64Array(n);
   const band = new Float64Array(n); // children's extents plus the gaps between them
   for (let i = n - 1; i >= 0; i--) {
@@ -113,14 +122,10 @@ function placeTree(
   return horizontal ? { nodes, ids, x: a, y: b } : { nodes, ids, x: b, y: a };
 }
 
-/** The root's tree in breadth-first order, with sizes and child lists by index. */
+/** The root's tree in breadth-first order, with child lists by index. */
 interface Tree {
   ids: string[];
   nodes: MapNode[];
-  /** Size along the sibling axis (the height when children stack vertically). */
-  across: number[];
-  /** Size along the parent-to-child axis. */
-  along: number[];
   /** Topic i's children are kids[first[i]] … kids[first[i] + count[i] − 1]: indices of topics,
    * or −1 for an id that is not placed. */
   first: number[];
@@ -129,30 +134,21 @@ interface Tree {
 }
 
 /**
- * Gathers the tree below the root, measuring each topic once. With `checked`, a visited set
+ * Gathers the tree below the root. With `checked`, a visited set
  * places every topic once whatever the child lists say. Without it, a child is taken only from
  * the parent its `parentId` names, which reaches each topic at most once: only a cycle through
  * the root could come back, and the root is never taken as a child. Any other listing of an
  * existing topic, or a child listed twice, answers null.
  */
-function gatherTree(
-  doc: MapDocument,
-  root: MapNode,
-  horizontal: boolean,
-  measurer: TextMeasurer | null,
-  checked: boolean,
-): Tree | null {
+function gatherTree(doc: MapDocument, root: MapNode, checked: boolean): Tree | null {
   const ids: string[] = [doc.rootId];
   const nodes: MapNode[] = [root];
-  const tree: Tree = { ids, nodes, across: [], along: [], first: [], count: [], kids: [] };
-  const { across, along, first, count, kids } = tree;
+  const tree: Tree = { ids, nodes, first: [], count: [], kids: [] };
+  const { first, count, kids } = tree;
   const seen = checked ? new Set<string>(ids) : null;
 
   for (let i = 0; i < nodes.length; i++) {
     const node = nodes[i];
-    const size = nodeSize(node, i === 0, false, measurer);
-    across.push(horizontal ? size.h : size.w);
-    along.push(horizontal ? size.w : size.h);
     first.push(kids.length);
     const childIds = node.isCollapsed ? NONE : childIdsOf(node);
     count.push(childIds.length);
