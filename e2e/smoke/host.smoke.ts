@@ -2,7 +2,7 @@ import { execFileSync } from "node:child_process";
 import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { HostProcess, productionBinary, screenshot, screenshotDir, waitFor, windowGeometry } from "./hostProcess";
+import { HostProcess, productionBinary, screenshot, screenshotDir, sleep, waitFor, windowGeometry } from "./hostProcess";
 
 describe("the nodeloom window", () => {
   let host: HostProcess;
@@ -124,6 +124,51 @@ describe("the nodeloom window", () => {
       return [path, await window.nodeloomHost.chooseSavePath(filters)];`);
     expect(answers).toEqual([chosen, null]);
     expect(readFileSync(chosen, "utf8")).toBe("saved");
+  });
+
+  it("shows the native save dialog: a typed name comes back without an extension, Escape answers null", async () => {
+    const typed = join(host.folders.documents, "typed-name");
+    const xdotool = (...args: string[]) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
+    const openDialog = () =>
+      host.evaluate(`
+        window.__dialogAnswer = "pending";
+        window.nodeloomHost.chooseSavePath([{ name: "Nodeloom File", extensions: ["nloom"] }])
+          .then((path) => { window.__dialogAnswer = path; });`);
+    const dialogWindow = async () => {
+      const id = await waitFor(() => {
+        try {
+          return xdotool("search", "--onlyvisible", "--name", "^Save$").split("\n")[0];
+        } catch {
+          return undefined;
+        }
+      });
+      await sleep(500);  // mapped is not yet ready for keys
+      xdotool("windowfocus", "--sync", id);
+      return id;
+    };
+    const answer = async () => {
+      for (let i = 0; i < 100; i++) {
+        const value = await host.evaluate("return window.__dialogAnswer");
+        if (value !== "pending") return value;
+        await sleep(100);
+      }
+      throw new Error("the dialog never answered");
+    };
+
+    await openDialog();
+    await dialogWindow();
+    xdotool("key", "ctrl+a");
+    xdotool("type", "--delay", "20", typed);
+    await sleep(500); // let the name entry settle its completion first
+    xdotool("key", "Return");
+    expect(await answer()).toBe(typed);
+    await host.evaluate(`await window.nodeloomHost.writeTextToFile(${JSON.stringify(typed)}, "typed")`);
+    expect(readFileSync(typed, "utf8")).toBe("typed");
+
+    await openDialog();
+    await dialogWindow();
+    xdotool("key", "Escape");
+    expect(await answer()).toBeNull();
   });
 
   it("gives a download of an existing name the first free name", async () => {
