@@ -156,8 +156,8 @@ describe("what layout leaves alone", () => {
   });
 
   it.each([
-    { name: "a sound tree", extra: {} },
-    { name: "a tree that also lists a1 under b", extra: { b: { childIds: ["b1", "b2", "a1"] } } },
+    { name: "a sound tree", extra: {} as Record<string, Partial<MapNode>> },
+    { name: "a tree that also lists a1 under b", extra: { b: { childIds: ["b1", "b2", "a1"] } } as Record<string, Partial<MapNode>> },
   ])("measures each placed topic once per run, without the icon: $name", ({ extra }) => {
     const fonts: string[] = [];
     const measurer: TextMeasurer = { measure: (text, font) => (fonts.push(font), text === "wide" ? 300 : 10) };
