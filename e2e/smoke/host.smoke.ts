@@ -82,6 +82,18 @@ describe("the nodeloom window", () => {
     await waitFor(() => host.stderr.some((l) => l.includes("[securitypolicyviolation] script-src")));
   });
 
+  it("keeps the view on its own origin when a script tries to leave it", async () => {
+    await host.evaluate(`window.__sameDocument = true;`);
+    for (const address of ["https://example.com/", "file:///etc/hostname"]) {
+      await host.evaluate(`location.href = ${JSON.stringify(address)};`);
+      await sleep(300);
+      expect(await host.evaluate("return [location.href, window.__sameDocument]")).toEqual([
+        "nodeloom://app/index.html",
+        true,
+      ]);
+    }
+  });
+
   it("answers an unknown path with the page skeleton and one notice", async () => {
     const same = await host.evaluate(`
       const text = async (p) => (await fetch(p)).text();
