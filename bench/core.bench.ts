@@ -28,27 +28,36 @@ function format({ median, min }: { median: number; min: number }): string {
 
 /** Lines of the benchmark: a label and the call to time on a map laid out left to right. */
 export const lines: [string, (doc: MapDocument) => () => unknown][] = [
-  ["layoutDocument after adding a topic (left to right)", (doc) => {
-    const edited = withNewTopic(doc);
+  ["layoutDocument after adding a topic under a leaf (one topic moves)", (doc) => {
+    const edited = withNewTopic(doc, false);
     return () => layoutDocument(edited, 0, null);
   }],
-  ["layoutDocument after adding a topic, widths from a cached measurer", (doc) => {
+  ["layoutDocument after adding a topic under a branch (most topics move)", (doc) => {
+    const edited = withNewTopic(doc, true);
+    return () => layoutDocument(edited, 0, null);
+  }],
+  ["layoutDocument after adding a topic under a branch, widths from a cached measurer", (doc) => {
     // The page installs its text measurement behind this cache; a stand-in gives the widths.
     const measurer = cachedMeasurer({ measure: (text) => text.length * 7.5 });
-    const laid = layoutDocument(doc, 0, measurer);
-    const edited = withNewTopic(laid);
+    const edited = withNewTopic(layoutDocument(doc, 0, measurer), true);
     return () => layoutDocument(edited, 0, measurer);
   }],
   ["layoutDocument switching to top to bottom (every topic moves)", (doc) => () => layoutDocument(doc, 2, null)],
   ["layoutDocument switching to radial", (doc) => () => layoutDocument(doc, 4, null)],
 ];
 
-// The map as an edit leaves it before layout: a new last child under a topic halfway down the
-// tree, so that the topics below it and its ancestors' bands shift.
-function withNewTopic(doc: MapDocument): MapDocument {
+// The map as an edit leaves it before layout: a new last child under a topic of the root's tree
+// from halfway down the list, a leaf or a topic with children. Under a branch, the band grows, so its
+// ancestors' bands grow and nearly every topic shifts.
+function withNewTopic(doc: MapDocument, underBranch: boolean): MapDocument {
   const ids = Object.keys(doc.nodes);
   let k = Math.floor(ids.length / 2);
-  while (doc.nodes[ids[k]].parentId === null) k++; // a topic of the root's tree, not a floating one
+  const fits = (id: string) => {
+    const node = doc.nodes[id];
+    return node.parentId !== null && node.childIds.length > 0 === underBranch;
+  };
+  while (!fits(ids[k % ids.length])) k++; // wraps round to the early, higher topics if need be
+  k %= ids.length;
   const parent = doc.nodes[ids[k]];
   const id = "n_1_1";
   const topic = { ...parent, id, text: "New Topic", parentId: parent.id, childIds: [] };
