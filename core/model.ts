@@ -9,7 +9,7 @@
 //
 // Broken documents. Files are trusted beyond `nodes`, so a topic may lack fields, a `childIds`
 // list may form a cycle or name a topic twice. The accessors `getNode`, `childIdsOf` and
-// `parentIdOf` read such documents without throwing, and every walk keeps a visited set.
+// `parentIdOf` read such documents without throwing, and every walk visits each topic at most once.
 
 export * from "./access";
 export * from "./ids";
