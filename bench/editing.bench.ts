@@ -13,7 +13,9 @@ import { syntheticMap } from "./synthetic";
 const gc = (globalThis as { gc?: () => void }).gc;
 if (!gc) throw new Error("run with node --expose-gc");
 
-const deps: EditDeps = { translate: standInTranslate, locale: "en", newId: counterIds(), layout: (doc, id) => layoutDocument(doc, id, null) };
+// No text measurement is installed in Node, so the operations' own layout uses the code-unit
+// estimate, as `layoutDocument(doc, id, null)` does.
+const deps: EditDeps = { translate: standInTranslate, locale: "en", newId: counterIds() };
 
 function heapMb(): number {
   gc!();

@@ -1,8 +1,8 @@
 // Automatic layout of the root's tree. The root stays put and everything it reaches is placed
 // relative to it; floating topics, descendants of collapsed topics and (in the radial layout)
 // everything below the root's children keep their positions.
-import { childIdsOf, getNode, getRoot } from "./access";
-import { currentTextMeasurer, nodeSize, type TextMeasurer } from "./metrics";
+import { childIdsOf, getNode, getRoot, notePositionCopies, recordKeys, rememberKeys } from "./access";
+import { currentTextMeasurer, layoutSizesInto, type TextMeasurer } from "./metrics";
 import type { MapDocument, MapNode, NodePosition } from "./model";
 import { setOwn } from "./subtree";
 
@@ -22,6 +22,23 @@ export function layoutDocument(
   layoutId: number,
   measurer: TextMeasurer | null = currentTextMeasurer(),
 ): MapDocument {
+  return layout(doc, layoutId, measurer, false);
+}
+
+/**
+ * `layoutDocument` for a document whose `nodes` record the caller has just built and shares with
+ * no one: the moved topics are written into that record instead of a copy of it, which saves
+ * copying every topic of a large map once more per edit.
+ */
+export function layoutFreshDocument(
+  doc: MapDocument,
+  layoutId: number,
+  measurer: TextMeasurer | null = currentTextMeasurer(),
+): MapDocument {
+  return layout(doc, layoutId, measurer, true);
+}
+
+function layout(doc: MapDocument, layoutId: number, measurer: TextMeasurer | null, fresh: boolean): MapDocument {
   const root = getRoot(doc);
   if (!root) return doc;
   const origin = positionOf(root);
@@ -34,7 +51,7 @@ export function layoutDocument(
   // An absent `layout` stays absent when the caller passes no id either.
   if (!(layoutId === undefined && !Object.hasOwn(doc, "layout"))) out.layout = layoutId;
   if (placed) {
-    const nodes = applyPositions(doc.nodes, placed);
+    const nodes = applyPositions(doc.nodes, placed, fresh);
     if (nodes) out.nodes = nodes;
   }
   return out;
@@ -76,13 +93,11 @@ function placeTree(
 
   // Each topic is measured once per run, after the gather has settled.
   const n = nodes.length;
-  const across = new Float64Array(n); // size along the sibling axis (height when horizontal)
-  const along = new Float64Array(n); // size along the parent-to-child axis
-  for (let i = 0; i < n; i++) {
-    const size = nodeSize(nodes[i], i === 0, false, measurer);
-    across[i] = horizontal ? size.h : size.w;
-    along[i] = horizontal ? size.w : size.h;
-  }
+  const widths = new Float64Array(n);
+  const heights = new Float64Array(n);
+  layoutSizesInto(nodes, measurer, widths, heights);
+  const across = horizontal ? heights : widths; // size along the sibling axis
+  const along = horizontal ? widths : heights; // size along the parent-to-child axis
 
   const extent = new Float64Array(n);
   const band = new Float64Array(n); // children's extents plus the gaps between them
@@ -141,30 +156,66 @@ interface Tree {
  * existing topic, or a child listed twice, answers null.
  */
 function gatherTree(doc: MapDocument, root: MapNode, checked: boolean): Tree | null {
+  return checked ? gatherChecked(doc, root) : gatherSound(doc, root);
+}
+
+function gatherSound(doc: MapDocument, root: MapNode): Tree | null {
+  const rootId = doc.rootId;
+  const ids: string[] = [rootId];
+  const nodes: MapNode[] = [root];
+  const tree: Tree = { ids, nodes, first: [], count: [], kids: [] };
+  const { first, count, kids } = tree;
+  // Direct lookups: a name that only Object.prototype answers gives a function, or for
+  // "__proto__" a record without this parentId, and either sends the gather to the checked path.
+  const record = doc.nodes as unknown as Record<string, unknown>;
+
+  for (let i = 0; i < nodes.length; i++) {
+    const node = nodes[i];
+    const parentId = ids[i];
+    first.push(kids.length);
+    const listed = node.isCollapsed ? NONE : (node.childIds as unknown);
+    if (!Array.isArray(listed) || listed.length === 0) {
+      count.push(0);
+      continue;
+    }
+    const childIds = listed as readonly unknown[];
+    count.push(childIds.length);
+    if (childIds.length > 1 && hasRepeats(childIds)) return null;
+    for (let k = 0; k < childIds.length; k++) {
+      const childId = childIds[k];
+      if (typeof childId !== "string") return null;
+      const child = record[childId] as MapNode | undefined;
+      if (child === undefined) {
+        kids.push(-1);
+        continue;
+      }
+      // The root names no parent in a sound tree, so it is never taken as a child here.
+      if (typeof child !== "object" || child === null || child.parentId !== parentId || childId === rootId) return null;
+      kids.push(nodes.length);
+      ids.push(childId);
+      nodes.push(child);
+    }
+  }
+  return tree;
+}
+
+function gatherChecked(doc: MapDocument, root: MapNode): Tree {
   const ids: string[] = [doc.rootId];
   const nodes: MapNode[] = [root];
   const tree: Tree = { ids, nodes, first: [], count: [], kids: [] };
   const { first, count, kids } = tree;
-  const seen = checked ? new Set<string>(ids) : null;
+  const seen = new Set<string>(ids);
 
   for (let i = 0; i < nodes.length; i++) {
     const node = nodes[i];
     first.push(kids.length);
     const childIds = node.isCollapsed ? NONE : childIdsOf(node);
     count.push(childIds.length);
-    if (!seen && childIds.length > 1 && hasRepeats(childIds)) return null;
     for (let k = 0; k < childIds.length; k++) {
       const childId = childIds[k];
-      let child: MapNode | undefined;
-      if (seen) {
-        child = seen.has(childId) ? undefined : getNode(doc, childId);
-        if (child) seen.add(childId);
-      } else {
-        child = getNode(doc, childId);
-        // The root names no parent in a sound tree, so it is never taken as a child here.
-        if (child && (child.parentId !== ids[i] || childId === ids[0])) return null;
-      }
+      const child = seen.has(childId) ? undefined : getNode(doc, childId);
       if (child) {
+        seen.add(childId);
         kids.push(nodes.length);
         ids.push(childId);
         nodes.push(child);
@@ -177,7 +228,7 @@ function gatherTree(doc: MapDocument, root: MapNode, checked: boolean): Tree | n
 }
 
 // Whether a child list names an id twice; short lists are compared pairwise.
-function hasRepeats(list: readonly string[]): boolean {
+function hasRepeats(list: readonly unknown[]): boolean {
   if (list.length > 16) return new Set(list).size !== list.length;
   for (let k = 1; k < list.length; k++) for (let j = 0; j < k; j++) if (list[j] === list[k]) return true;
   return false;
@@ -209,11 +260,18 @@ function placeRadial(doc: MapDocument, root: MapNode, origin: NodePosition): Pla
 
 /**
  * A new `nodes` record with the placed topics copied under their new positions, or null when no
- * position changed. Topics that keep their position keep their identity, so views memoised on a
- * topic record redraw only what moved.
+ * position changed; with `fresh`, the source record itself takes the moved topics. Topics that
+ * keep their position keep their identity, so views memoised on a topic record redraw only what
+ * moved.
  */
-function applyPositions(source: Record<string, MapNode>, placed: Placement): Record<string, MapNode> | null {
-  let out: Record<string, MapNode> | null = null;
+function applyPositions(
+  source: Record<string, MapNode>,
+  placed: Placement,
+  fresh: boolean,
+): Record<string, MapNode> | null {
+  let out: Record<string, MapNode> | null = fresh ? source : null;
+  const before: MapNode[] = [];
+  const after: MapNode[] = [];
   for (let i = 0; i < placed.nodes.length; i++) {
     const node = placed.nodes[i];
     const old = node.position as NodePosition | undefined;
@@ -222,16 +280,22 @@ function applyPositions(source: Record<string, MapNode>, placed: Placement): Rec
     if (old && old.dx === dx && old.dy === dy) continue;
     out ??= copyRecord(source);
     const position = typeof old === "object" && old !== null ? { ...old, dx, dy } : { dx, dy };
-    setOwn(out, placed.ids[i], { ...node, position });
+    const moved = { ...node, position };
+    setOwn(out, placed.ids[i], moved);
+    before.push(node);
+    after.push(moved);
   }
+  if (out !== null && after.length > 0) notePositionCopies(out, { before, after });
   return out;
 }
 
-// Copying key by key is about twice as fast as spreading a record of thousands of topics.
-function copyRecord(source: Record<string, MapNode>): Record<string, MapNode> {
+/** A copy of a `nodes` record, members in the same order. */
+export function copyRecord(source: Record<string, MapNode>): Record<string, MapNode> {
+  // Copying key by key is about twice as fast as spreading a record of thousands of topics.
   const out: Record<string, MapNode> = {};
-  const keys = Object.keys(source);
+  const keys = recordKeys(source);
   for (let i = 0; i < keys.length; i++) setOwn(out, keys[i], source[keys[i]]);
+  rememberKeys(out, keys);
   return out;
 }
 

@@ -155,6 +155,16 @@ export function layoutNodeSize(
 
 /** The size formula; `withIcon` adds the icon allowance. Missing or broken fields take defaults. */
 export function nodeSize(node: MapNode, isRoot: boolean, withIcon: boolean, measurer: TextMeasurer | null): NodeSize {
+  const h = sizeOf(node, isRoot, withIcon, measurer);
+  return { w: lastWidth, h };
+}
+
+// The width of the last `sizeOf` call, so that a layout run of thousands of topics allocates no
+// size record per topic.
+let lastWidth = 0;
+
+/** The size formula without a result record: answers the height and leaves the width in `lastWidth`. */
+function sizeOf(node: MapNode, isRoot: boolean, withIcon: boolean, measurer: TextMeasurer | null): number {
   const f = positive(node.fontSize) ?? (isRoot ? 16 : 14);
   const family = typeof node.fontFamily === "string" ? node.fontFamily : "default";
   const text = typeof node.text === "string" ? node.text : "";
@@ -183,7 +193,24 @@ export function nodeSize(node: MapNode, isRoot: boolean, withIcon: boolean, meas
     w = Math.max(w, iw + 20);
     h += ih + 10;
   }
-  return { w, h };
+  lastWidth = w;
+  return h;
+}
+
+/**
+ * Writes the layout size (no icon allowance) of each topic into `widths` and `heights` at its
+ * index; index 0 is measured as the root.
+ */
+export function layoutSizesInto(
+  nodes: readonly MapNode[],
+  measurer: TextMeasurer | null,
+  widths: Float64Array,
+  heights: Float64Array,
+): void {
+  for (let i = 0; i < nodes.length; i++) {
+    heights[i] = sizeOf(nodes[i], i === 0, false, measurer);
+    widths[i] = lastWidth;
+  }
 }
 
 // Sizes from files may be anything; only a positive finite number counts as set.

@@ -1,7 +1,9 @@
 // What every editing operation reads and returns. An operation is a pure function of the
 // document and the selection; it answers the new document to commit and the selection to set,
 // or null when its precondition fails (nothing happens: no commit, selection unchanged).
-import { layoutDocument } from "../layout";
+import { recordKeys, rememberKeys } from "../access";
+import { copyRecord, layoutDocument, layoutFreshDocument } from "../layout";
+import { setOwn } from "../subtree";
 import type { MapDocument, MapNode } from "../model";
 import { newId } from "../model";
 
@@ -44,6 +46,14 @@ export function relayout(doc: MapDocument, deps: EditDeps, layoutId: number = do
   return (deps.layout ?? layoutDocument)(doc, layoutId);
 }
 
+/**
+ * `relayout` for a document whose `nodes` record the operation has just built: the layout moves
+ * topics within that record rather than copying it again.
+ */
+export function relayoutFresh(doc: MapDocument, deps: EditDeps): MapDocument {
+  return deps.layout ? deps.layout(doc, doc.layout) : layoutFreshDocument(doc, doc.layout);
+}
+
 /** A fresh topic or relationship id for `doc`. */
 export function freshId(doc: MapDocument, deps: EditDeps, issued: Set<string> = new Set()): string {
   return (deps.newId ?? newId)(doc, issued);
@@ -51,11 +61,13 @@ export function freshId(doc: MapDocument, deps: EditDeps, issued: Set<string> = 
 
 /** `doc` with the given topics replaced or added (added ones at the end, in order). */
 export function withNodes(doc: MapDocument, changed: readonly MapNode[]): MapDocument {
-  const nodes: Record<string, MapNode> = { ...doc.nodes };
+  const nodes = copyRecord(doc.nodes);
+  let keys: string[] | null = null;
   for (const node of changed) {
-    if (node.id === "__proto__") Object.defineProperty(nodes, node.id, { value: node, writable: true, enumerable: true, configurable: true });
-    else nodes[node.id] = node;
+    if (!Object.hasOwn(nodes, node.id)) (keys ??= [...recordKeys(nodes)]).push(node.id);
+    setOwn(nodes, node.id, node);
   }
+  if (keys) rememberKeys(nodes, keys);
   return { ...doc, nodes };
 }
 

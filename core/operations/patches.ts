@@ -1,8 +1,8 @@
 // Field patches of topics and of the document, edited text, and collapsing.
-import { getNode } from "../access";
+import { getNode, recordKeys, rememberKeys } from "../access";
 import type { MapDocument, MapNode } from "../model";
 import { setOwn } from "../subtree";
-import { newTopicText, relayout, withNodes, type Edit, type EditDeps, type EditView } from "./edit";
+import { newTopicText, relayout, relayoutFresh, withNodes, type Edit, type EditDeps, type EditView } from "./edit";
 
 /** A set of topic fields to overwrite; a null value is stored as null. */
 export type NodePatch = Partial<{ [K in keyof MapNode]: MapNode[K] | null }> & Record<string, unknown>;
@@ -27,13 +27,13 @@ export function updateNode(view: EditView, id: string, patch: NodePatch, deps: E
   const node = getNode(view.document, id);
   if (!node) return null;
   const next = withNodes(view.document, [patched(node, patch)]);
-  return { document: affectsLayout(patch) ? relayout(next, deps) : next };
+  return { document: affectsLayout(patch) ? relayoutFresh(next, deps) : next };
 }
 
 /** Overwrites the patch's fields on every topic, root and floating topics included. */
 export function updateAllNodes(view: EditView, patch: NodePatch, deps: EditDeps): Edit {
   const next = mapNodes(view.document, (node) => patched(node, patch));
-  return { document: affectsLayout(patch) ? relayout(next, deps) : next };
+  return { document: affectsLayout(patch) ? relayoutFresh(next, deps) : next };
 }
 
 /** Overwrites document-level fields; spacing or layout changes lay the map out with the patched layout. */
@@ -78,9 +78,11 @@ function patched<T extends object>(record: T, patch: object): T {
 
 function mapNodes(doc: MapDocument, change: (node: MapNode, id: string) => MapNode): MapDocument {
   const nodes: Record<string, MapNode> = {};
-  for (const id of Object.keys(doc.nodes)) {
+  const keys = recordKeys(doc.nodes);
+  for (const id of keys) {
     const node = getNode(doc, id);
     setOwn(nodes, id, node ? change(node, id) : doc.nodes[id]);
   }
+  rememberKeys(nodes, keys);
   return { ...doc, nodes };
 }

@@ -1,9 +1,9 @@
 // Adding and deleting topics.
-import { childIdsOf, getNode, parentIdOf } from "../access";
+import { childIdsOf, getNode, parentIdOf, recordKeys, rememberKeys } from "../access";
 import type { MapDocument, MapNode } from "../model";
 import { sanitizeRelationships } from "../links";
 import { setOwn, subtreeIds, topLevelIds } from "../subtree";
-import { freshId, newTopicText, NEW_TOPIC_ATTRIBUTES, relayout, withNodes, type Edit, type EditDeps, type EditView } from "./edit";
+import { freshId, newTopicText, NEW_TOPIC_ATTRIBUTES, relayoutFresh, withNodes, type Edit, type EditDeps, type EditView } from "./edit";
 
 /** A new topic under the primary selection, at the end of its children, selected alone. */
 export function addChild(view: EditView, deps: EditDeps): Edit | null {
@@ -13,7 +13,7 @@ export function addChild(view: EditView, deps: EditDeps): Edit | null {
   const id = freshId(doc, deps);
   const child = newTopic(id, deps, parent.color, offset(parent, 200, 0), parent.id, parent.shape);
   const updatedParent: MapNode = { ...parent, childIds: [...childIdsOf(parent), id] };
-  return { document: relayout(withNodes(doc, [updatedParent, child]), deps), select: [id] };
+  return { document: relayoutFresh(withNodes(doc, [updatedParent, child]), deps), select: [id] };
 }
 
 /** A new topic directly after the primary selection among its parent's children. */
@@ -28,7 +28,7 @@ export function addSibling(view: EditView, deps: EditDeps): Edit | null {
   const childIds = [...childIdsOf(parent)];
   const at = childIds.indexOf(selected.id);
   childIds.splice(at < 0 ? childIds.length : at + 1, 0, id);
-  return { document: relayout(withNodes(doc, [{ ...parent, childIds }, sibling]), deps), select: [id] };
+  return { document: relayoutFresh(withNodes(doc, [{ ...parent, childIds }, sibling]), deps), select: [id] };
 }
 
 /**
@@ -50,14 +50,17 @@ export function deleteNode(view: EditView, deps: EditDeps): Edit | null {
   removed.delete(doc.rootId);
   const topSet = new Set(top);
   const nodes: Record<string, MapNode> = {};
-  for (const id of Object.keys(doc.nodes)) {
+  const kept: string[] = [];
+  for (const id of recordKeys(doc.nodes)) {
     if (removed.has(id)) continue;
+    kept.push(id);
     const node = doc.nodes[id];
     const children = childIdsOf(node);
     setOwn(nodes, id, children.some((c) => topSet.has(c)) ? { ...node, childIds: children.filter((c) => !topSet.has(c)) } : node);
   }
+  rememberKeys(nodes, kept);
   const next = sanitizeRelationships({ ...doc, nodes });
-  return { document: relayout(next, deps), select: [nextSelection(doc, top[0], removed)] };
+  return { document: relayoutFresh(next, deps), select: [nextSelection(doc, top[0], removed)] };
 }
 
 function nextSelection(doc: MapDocument, first: string, removed: ReadonlySet<string>): string {
