@@ -43,25 +43,22 @@ export function nodeIds(doc: MapDocument): string[] {
   return typeof nodes === "object" && nodes !== null ? Object.keys(nodes) : [];
 }
 
-// Two small memos keyed by the identity of a `nodes` record. Documents are values, so a record
+// Two memos keyed weakly by the identity of a `nodes` record. Documents are values, so a record
 // never gains or loses a member once built: its key list stays true for as long as it lives.
 // Enumerating a record of thousands of topics means sorting them by insertion order, which an
 // edit would otherwise pay several times over (the operation's copy, the layout, the undo entry).
-const KEPT = 8;
-const keyMemo: { record: object; keys: readonly string[] }[] = [];
+const keyMemo = new WeakMap<object, readonly string[]>();
 
 /** The own keys of a `nodes` record in insertion order; the list must not be changed. */
 export function recordKeys(record: object): readonly string[] {
-  for (let i = keyMemo.length - 1; i >= 0; i--) if (keyMemo[i].record === record) return keyMemo[i].keys;
-  const keys = Object.keys(record);
-  rememberKeys(record, keys);
+  let keys = keyMemo.get(record);
+  if (keys === undefined) keyMemo.set(record, (keys = Object.keys(record)));
   return keys;
 }
 
 /** Records the key list of a record just built, so that `recordKeys` need not enumerate it. */
 export function rememberKeys(record: object, keys: readonly string[]): void {
-  if (keyMemo.length >= KEPT) keyMemo.shift();
-  keyMemo.push({ record, keys });
+  keyMemo.set(record, keys);
 }
 
 /** Topics of a record that were copied from another with nothing but a new `position`. */
@@ -72,14 +69,16 @@ export interface PositionCopies {
   readonly before: readonly MapNode[];
 }
 
-let lastCopies: { record: object; copies: PositionCopies } | null = null;
+// Kept while the record lives, and only for the newest record: noting one forgets the one
+// before, so at most one generation of replaced topics stays reachable through here.
+let copiesMemo = new WeakMap<object, PositionCopies>();
 
 /** Notes which topics of a record just built only moved, for the undo entry that follows. */
 export function notePositionCopies(record: object, copies: PositionCopies): void {
-  lastCopies = { record, copies };
+  copiesMemo = new WeakMap([[record, copies]]);
 }
 
 /** The position copies noted for this very record, or null. */
 export function positionCopiesOf(record: object): PositionCopies | null {
-  return lastCopies !== null && lastCopies.record === record ? lastCopies.copies : null;
+  return copiesMemo.get(record) ?? null;
 }

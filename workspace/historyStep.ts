@@ -7,6 +7,7 @@
 // hundred bytes per ordinary edit instead of megabytes of text.
 //
 // A text entry (from a backup snapshot) stands on its own and is parsed when it is restored.
+import { notePositionCopies, positionCopiesOf, recordKeys, rememberKeys } from "../core/access";
 import type { MapDocument, MapNode } from "../core/model";
 import { readNativeDocument } from "../core/nativeFormat";
 import { setOwn } from "../core/subtree";
@@ -20,7 +21,10 @@ export interface HistoryStep {
   readonly head: Readonly<Record<string, unknown>>;
   /** Set when the recorded document's topics could not be compared: the whole map, shared. */
   readonly wholeNodes?: unknown;
-  /** The recorded topic order when it is not the anchor's order minus `dropped`. */
+  /**
+   * The recorded topic order when it is not the anchor's order minus `dropped`, followed by the
+   * recorded topics the anchor lacks.
+   */
   readonly order: readonly string[] | null;
   /** Anchor topics the recorded document does not have. */
   readonly dropped: readonly string[];
@@ -30,15 +34,29 @@ export interface HistoryStep {
   /** Topics that differ from the anchor's only in their position, and the recorded positions. */
   readonly movedIds: readonly string[];
   readonly moved: Float64Array;
+  /**
+   * Moves by a shared offset, for when many topics move at once (a band that grows shifts every
+   * topic below it alike): one code per recorded topic in recorded order, 0 for none, k for the
+   * offset at `shifts[2(k − 1)]`, `shifts[2(k − 1) + 1]`. Only offsets that give back the recorded
+   * coordinates exactly are used.
+   */
+  readonly shiftCodes: Uint8Array | null;
+  readonly shifts: Float64Array;
 }
 
 type Nodes = Record<string, MapNode>;
+
+const NO_COORDS = new Float64Array(0);
+const MAX_SHIFTS = 255;
 
 /** The entry that restores `recorded` when applied to `anchor`. */
 export function makeStep(recorded: MapDocument, anchor: MapDocument): HistoryStep {
   const head: Record<string, unknown> = {};
   for (const key of Object.keys(recorded)) setOwn(head, key, key === "nodes" ? null : (recorded as unknown as Record<string, unknown>)[key]);
-  const empty = { kind: "step" as const, head, order: null, dropped: [], changed: [], changedIds: [], movedIds: [], moved: new Float64Array(0) };
+  const empty = {
+    kind: "step" as const, head, order: null, dropped: [], changed: [], changedIds: [], movedIds: [], moved: NO_COORDS,
+    shiftCodes: null, shifts: NO_COORDS,
+  };
   const to = recorded.nodes as unknown;
   const from = anchor.nodes as unknown;
   if (!Object.hasOwn(recorded, "nodes")) return empty;
@@ -47,30 +65,102 @@ export function makeStep(recorded: MapDocument, anchor: MapDocument): HistorySte
 
   const toNodes = to as Nodes;
   const fromNodes = from as Nodes;
-  const toKeys = Object.keys(toNodes);
-  const fromKeys = Object.keys(fromNodes);
+  const toKeys = recordKeys(toNodes);
+  const fromKeys = recordKeys(fromNodes);
   const dropped = fromKeys.filter((k) => !Object.hasOwn(toNodes, k));
-  const order = sameOrder(toKeys, fromKeys, toNodes) ? null : toKeys;
+  const order = sameOrder(toKeys, fromKeys, toNodes) ? null : [...toKeys];
+
+  // Topics the anchor's maker only moved (its layout run, or the restore that built it) need no
+  // member-by-member comparison.
+  const copies = positionCopiesOf(fromNodes);
+  let copiedFrom: Map<MapNode, MapNode> | null = null;
 
   const changed: MapNode[] = [];
   const changedIds: string[] = [];
-  const movedIds: string[] = [];
-  const coords: number[] = [];
-  for (const key of toKeys) {
+  const moves = new Moves(toKeys.length);
+  for (let j = 0; j < toKeys.length; j++) {
+    const key = toKeys[j];
     const a = toNodes[key];
     const b = Object.hasOwn(fromNodes, key) ? fromNodes[key] : undefined;
     if (a === b) continue;
-    const difference = b === undefined ? "other" : compareNodes(a, b);
+    let difference: "same" | "position" | "other";
+    if (b === undefined) difference = "other";
+    else {
+      if (copies && !copiedFrom) copiedFrom = pairs(copies);
+      difference = copiedFrom?.get(b) === a ? positionDifference(a.position, b.position) : compareNodes(a, b);
+    }
     if (difference === "same") continue;
     if (difference === "position") {
-      movedIds.push(key);
-      coords.push(a.position.dx, a.position.dy);
+      moves.add(j, key, a.position, b!.position);
     } else {
       changedIds.push(key);
       changed.push(a);
     }
   }
-  return { kind: "step", head, order, dropped, changed, changedIds, movedIds, moved: Float64Array.from(coords) };
+  return { kind: "step", head, order, dropped, changed, changedIds, ...moves.result() };
+}
+
+function pairs(copies: { after: readonly MapNode[]; before: readonly MapNode[] }): Map<MapNode, MapNode> {
+  const map = new Map<MapNode, MapNode>();
+  for (let i = 0; i < copies.after.length; i++) map.set(copies.after[i], copies.before[i]);
+  return map;
+}
+
+// Collects the moved topics of a step: by shared offset when many move, else one by one.
+class Moves {
+  private readonly index: number[] = [];
+  private readonly ids: string[] = [];
+  private readonly coords: number[] = []; // recorded dx, dy, anchor dx, dy per move
+
+  constructor(private readonly count: number) {}
+
+  add(index: number, id: string, recorded: MapNode["position"], anchor: MapNode["position"]): void {
+    this.index.push(index);
+    this.ids.push(id);
+    this.coords.push(recorded.dx, recorded.dy, anchor.dx, anchor.dy);
+  }
+
+  result(): Pick<HistoryStep, "movedIds" | "moved" | "shiftCodes" | "shifts"> {
+    const n = this.ids.length;
+    const movedIds: string[] = [];
+    const moved: number[] = [];
+    const c = this.coords;
+    // A code per topic costs a byte for every topic of the map; worth it once about one topic in
+    // twenty moves.
+    if (n * 20 < this.count) {
+      for (let i = 0; i < n; i++) {
+        movedIds.push(this.ids[i]);
+        moved.push(c[4 * i], c[4 * i + 1]);
+      }
+      return { movedIds, moved: Float64Array.from(moved), shiftCodes: null, shifts: NO_COORDS };
+    }
+    const codes = new Uint8Array(this.count);
+    const shifts: number[] = [];
+    const known = new Map<number, Map<number, number>>();
+    for (let i = 0; i < n; i++) {
+      const [rx, ry, ax, ay] = [c[4 * i], c[4 * i + 1], c[4 * i + 2], c[4 * i + 3]];
+      const sx = rx - ax;
+      const sy = ry - ay;
+      let code = 0;
+      if (Object.is(ax + sx, rx) && Object.is(ay + sy, ry)) {
+        let bySy = known.get(sx);
+        code = bySy?.get(sy) ?? 0;
+        if (code === 0 && shifts.length < 2 * MAX_SHIFTS) {
+          shifts.push(sx, sy);
+          code = shifts.length / 2;
+          if (!bySy) known.set(sx, (bySy = new Map()));
+          bySy.set(sy, code);
+        }
+      }
+      if (code > 0) {
+        codes[this.index[i]] = code;
+      } else {
+        movedIds.push(this.ids[i]);
+        moved.push(rx, ry);
+      }
+    }
+    return { movedIds, moved: Float64Array.from(moved), shiftCodes: codes, shifts: Float64Array.from(shifts) };
+  }
 }
 
 /** The document an entry restores on top of `anchor`; a text that does not parse throws. */
@@ -86,36 +176,70 @@ export function restoreEntry(entry: HistoryEntry, anchor: MapDocument): MapDocum
 function restoreNodes(step: HistoryStep, anchor: MapDocument): unknown {
   if (Object.hasOwn(step, "wholeNodes")) return step.wholeNodes;
   const from = anchor.nodes as Nodes;
-  if (step.order === null && step.dropped.length === 0 && step.changed.length === 0 && step.movedIds.length === 0) {
+  if (
+    step.order === null && step.dropped.length === 0 && step.changed.length === 0 &&
+    step.movedIds.length === 0 && step.shiftCodes === null
+  ) {
     return from;
   }
+  const before: MapNode[] = [];
+  const after: MapNode[] = [];
+  const moveTo = (node: MapNode, dx: number, dy: number): MapNode => {
+    const copy = { ...node, position: { dx, dy } };
+    before.push(node);
+    after.push(copy);
+    return copy;
+  };
   const replaced = new Map<string, MapNode>();
   step.changedIds.forEach((id, i) => replaced.set(id, step.changed[i]));
-  step.movedIds.forEach((id, i) => {
-    const node = from[id];
-    replaced.set(id, { ...node, position: { dx: step.moved[2 * i], dy: step.moved[2 * i + 1] } });
-  });
+  step.movedIds.forEach((id, i) => replaced.set(id, moveTo(from[id], step.moved[2 * i], step.moved[2 * i + 1])));
+
   const out: Nodes = {};
+  const keys: string[] = [];
+  const codes = step.shiftCodes;
+  const put = (id: string, node: MapNode): void => {
+    const code = codes === null ? 0 : codes[keys.length];
+    if (code > 0) {
+      const { dx, dy } = node.position;
+      node = moveTo(node, dx + step.shifts[2 * code - 2], dy + step.shifts[2 * code - 1]);
+    }
+    setOwn(out, id, node);
+    keys.push(id);
+  };
   if (step.order !== null) {
-    for (const id of step.order) setOwn(out, id, replaced.get(id) ?? from[id]);
+    for (const id of step.order) put(id, replaced.get(id) ?? from[id]);
   } else {
     const dropped = new Set(step.dropped);
-    for (const id of Object.keys(from)) {
-      if (!dropped.has(id)) setOwn(out, id, replaced.get(id) ?? from[id]);
+    for (const id of recordKeys(from)) {
+      if (!dropped.has(id)) put(id, replaced.get(id) ?? from[id]);
+    }
+    // Recorded topics the anchor lacks follow, in their recorded order.
+    for (let i = 0; i < step.changedIds.length; i++) {
+      if (!Object.hasOwn(from, step.changedIds[i])) put(step.changedIds[i], step.changed[i]);
     }
   }
+  rememberKeys(out, keys);
+  if (after.length > 0) notePositionCopies(out, { before, after });
   return out;
 }
 
-// True when the recorded order is the anchor's order with the anchor-only topics left out.
-function sameOrder(toKeys: string[], fromKeys: string[], toNodes: Nodes): boolean {
+// True when the recorded order is the anchor's order with the anchor-only topics left out,
+// followed by the recorded-only topics.
+function sameOrder(toKeys: readonly string[], fromKeys: readonly string[], toNodes: Nodes): boolean {
   let i = 0;
   for (const key of fromKeys) {
     if (!Object.hasOwn(toNodes, key)) continue;
     if (toKeys[i] !== key) return false;
     i++;
   }
-  return i === toKeys.length;
+  return true;
+}
+
+// For a topic copied with nothing but a new position: "position" when both positions are plain
+// and write differently.
+function positionDifference(a: unknown, b: unknown): "same" | "position" | "other" {
+  if (sameJson(a, b)) return "same";
+  return isPlainPosition(a) && isPlainPosition(b) ? "position" : "other";
 }
 
 // "position" when the two topics would write the same JSON apart from their coordinates.
@@ -155,10 +279,15 @@ function compareNodes(a: MapNode, b: MapNode): "same" | "position" | "other" {
   return positionDiffers ? "position" : "same";
 }
 
+// Exactly the members dx then dy, both numbers; walked without building a key list.
 function isPlainPosition(value: unknown): boolean {
   if (!isRecord(value)) return false;
-  const keys = Object.keys(value);
-  return keys.length === 2 && keys[0] === "dx" && keys[1] === "dy" && typeof value.dx === "number" && typeof value.dy === "number";
+  let i = 0;
+  for (const key in value) {
+    if (i > 1 || key !== (i === 0 ? "dx" : "dy")) return false;
+    i++;
+  }
+  return i === 2 && typeof value.dx === "number" && typeof value.dy === "number";
 }
 
 /**
