@@ -1,0 +1,44 @@
+import { describe, expect, it } from "vitest";
+import { buildDocument, deepFreeze } from "../core/fixtures";
+import { layoutDocument } from "../core/layout";
+import type { MapDocument, MapNode } from "../core/model";
+import { writeNativeDocument } from "../core/nativeFormat";
+import { makeStep, restoreEntry } from "./historyStep";
+
+// A root with thirty children, so that a move of most of them takes the shared-offset coding.
+const ids = Array.from({ length: 30 }, (_, i) => `c${i}`);
+const base = deepFreeze(layoutDocument(buildDocument({ root: ids }), 0, null));
+
+function moved(doc: MapDocument, shift: (id: string, p: MapNode["position"]) => MapNode["position"]): MapDocument {
+  const nodes: Record<string, MapNode> = {};
+  for (const [id, node] of Object.entries(doc.nodes)) nodes[id] = id === "root" ? node : { ...node, position: shift(id, node.position) };
+  return deepFreeze({ ...doc, nodes });
+}
+
+describe("a step restores the recorded document exactly", () => {
+  it.each([
+    { name: "most topics shifted by one offset", recorded: moved(base, (_, p) => ({ dx: p.dx, dy: p.dy + 40.5 })) },
+    { name: "two offsets, above and below", recorded: moved(base, (id, p) => ({ dx: p.dx, dy: p.dy + (Number(id.slice(1)) < 15 ? -20 : 20) })) },
+    // 0.1 + 0.2 - 0.1 is not 0.2: such offsets cannot give the coordinates back, so they are kept as they are.
+    { name: "offsets that do not round-trip", recorded: moved(base, (id, p) => ({ dx: p.dx + 0.1 * Number(id.slice(1)), dy: p.dy + 0.2 })) },
+    { name: "a position with a member of its own", recorded: moved(base, (_, p) => ({ ...p, dy: p.dy + 1, z: 3 }) as MapNode["position"]) },
+    { name: "a single topic moved", recorded: moved(base, (id, p) => (id === "c3" ? { dx: 1, dy: 2 } : p)) },
+    { name: "topics the anchor lacks, at the end", recorded: deepFreeze(layoutDocument(buildDocument({ root: [...ids, "x", "y"] }), 0, null)) },
+    { name: "topics in another order", recorded: deepFreeze({ ...base, nodes: Object.fromEntries(Object.entries(base.nodes).reverse()) }) },
+  ])("$name", ({ recorded }) => {
+    expect(writeNativeDocument(restoreEntry(makeStep(recorded, base), base))).toBe(writeNativeDocument(recorded));
+    expect(writeNativeDocument(restoreEntry(makeStep(base, recorded), recorded))).toBe(writeNativeDocument(base));
+  });
+
+  it("codes a layout's shared shift in a byte per topic, and the redo entry of its undo likewise", () => {
+    const grown = deepFreeze(buildDocument({ root: [...ids, "x"] }));
+    const laid = layoutDocument({ ...grown, nodes: { ...base.nodes, root: grown.nodes.root, x: grown.nodes.x } }, 0, null);
+    const step = makeStep(base, laid);
+    expect([step.movedIds.length, step.shifts.length]).toEqual([0, 2]);
+    const restored = restoreEntry(step, laid);
+    expect(writeNativeDocument(restored)).toBe(writeNativeDocument(base));
+    const back = makeStep(laid, restored);
+    expect(back.movedIds.length).toBe(0);
+    expect(writeNativeDocument(restoreEntry(back, restored))).toBe(writeNativeDocument(laid));
+  });
+});
