@@ -110,14 +110,24 @@ function pairs(copies: { after: readonly MapNode[]; before: readonly MapNode[] }
 class Moves {
   private readonly index: number[] = [];
   private readonly ids: string[] = [];
-  private readonly coords: number[] = []; // recorded dx, dy, anchor dx, dy per move
+  // Recorded dx, dy, then anchor dx, dy per move; grown by doubling.
+  private coords = new Float64Array(64);
 
   constructor(private readonly count: number) {}
 
   add(index: number, id: string, recorded: MapNode["position"], anchor: MapNode["position"]): void {
+    const at = 4 * this.ids.length;
+    if (at + 4 > this.coords.length) {
+      const grown = new Float64Array(2 * this.coords.length);
+      grown.set(this.coords);
+      this.coords = grown;
+    }
+    this.coords[at] = recorded.dx;
+    this.coords[at + 1] = recorded.dy;
+    this.coords[at + 2] = anchor.dx;
+    this.coords[at + 3] = anchor.dy;
     this.index.push(index);
     this.ids.push(id);
-    this.coords.push(recorded.dx, recorded.dy, anchor.dx, anchor.dy);
   }
 
   result(): Pick<HistoryStep, "movedIds" | "moved" | "shiftCodes" | "shifts"> {
@@ -138,7 +148,10 @@ class Moves {
     const shifts: number[] = [];
     const known = new Map<number, Map<number, number>>();
     for (let i = 0; i < n; i++) {
-      const [rx, ry, ax, ay] = [c[4 * i], c[4 * i + 1], c[4 * i + 2], c[4 * i + 3]];
+      const rx = c[4 * i];
+      const ry = c[4 * i + 1];
+      const ax = c[4 * i + 2];
+      const ay = c[4 * i + 3];
       const sx = rx - ax;
       const sy = ry - ay;
       let code = 0;
