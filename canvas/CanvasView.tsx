@@ -106,7 +106,7 @@ export function CanvasView() {
         className="canvas-world"
         style={{ transform: `scale(${view.zoom}) translate(${view.offset.x}px, ${view.offset.y}px)` }}
       >
-        <EdgeLayer doc={doc} edges={edges} crossLinks={crossLinks} guide={guide} />
+        <EdgeLayer doc={doc} edges={edges} crossLinks={crossLinks} guide={guide} area={win} />
         {shown.map((node) => (
           <TopicBox
             key={node.id}

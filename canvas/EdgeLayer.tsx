@@ -2,7 +2,7 @@ import { memo } from "react";
 import { argbToCss, RELATIONSHIP_COLOR, type MapDocument, type MapNode, type Relationship } from "../core/model";
 import { edgePath } from "./edgePath";
 import { relationshipPath, relationshipStrokeWidth } from "./relationshipPath";
-import type { EdgeItem } from "./culling";
+import type { EdgeItem, Rect } from "./culling";
 
 export interface CrossLinkItem {
   key: string;
@@ -33,13 +33,21 @@ interface Props {
   edges: EdgeItem[];
   crossLinks: CrossLinkItem[];
   guide: { from: MapNode; to: MapNode } | null;
+  /** The drawn window in canvas units; the layer covers exactly it, so far-reaching edges cost nothing beyond it. */
+  area: Rect;
 }
 
-function EdgeLayerView({ doc, edges, crossLinks, guide }: Props) {
+function EdgeLayerView({ doc, edges, crossLinks, guide, area }: Props) {
   const handDrawn = doc.handDrawnStyle === true;
   const arrowColors = [...new Set(crossLinks.map((c) => argbToCss(c.relationship.color ?? RELATIONSHIP_COLOR)))];
   return (
-    <svg className={handDrawn ? "edge-layer hand-drawn" : "edge-layer"} width="1" height="1">
+    <svg
+      className={handDrawn ? "edge-layer hand-drawn" : "edge-layer"}
+      style={{ left: area.left, top: area.top }}
+      width={area.right - area.left}
+      height={area.bottom - area.top}
+      viewBox={`${area.left} ${area.top} ${area.right - area.left} ${area.bottom - area.top}`}
+    >
       <defs>
         {arrowColors.map((color) => (
           <marker
