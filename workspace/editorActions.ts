@@ -11,6 +11,7 @@ import { liveStateFrom, noGesture, type EditorStore, type TabState } from "./sto
 import { toggleCollapse } from "./editOps";
 import type { EditDeps } from "../core/operations";
 import { translate } from "../ui/strings/translate";
+import { effectiveLocale } from "./settings";
 import type { StringKey } from "../ui/strings/stringKeys";
 
 function setView(store: EditorStore, change: (view: ViewTransform) => ViewTransform): void {
@@ -83,7 +84,7 @@ export function setSpaceHeld(store: EditorStore, held: boolean): void {
 
 /** What the editing operations need from the editor: the interface texts in the current language. */
 export function editDeps(store: EditorStore): EditDeps {
-  return { translate: (locale: string, key: string) => translate(locale, key as StringKey), locale: store.getState().settings.locale };
+  return { translate: (locale: string, key: string) => translate(locale, key as StringKey), locale: effectiveLocale(store.getState().settings) };
 }
 
 /** The collapse control's click. */
