@@ -2,7 +2,8 @@ import { execFileSync } from "node:child_process";
 import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { HostProcess, productionBinary, screenshot, screenshotDir, sleep, waitFor, windowGeometry } from "./hostProcess";
+import { HostProcess, generatedDir, productionBinary, screenshot, screenshotDir, sleep, testBinary, waitFor, windowGeometry } from "./hostProcess";
+import { packedStore } from "./packedStore";
 
 describe("the nodeloom window", () => {
   let host: HostProcess;
@@ -230,5 +231,16 @@ describe("the production executable", () => {
     const binary = readFileSync(productionBinary, "latin1");
     for (const hook of ["nodeloomConsole", "save-answer"]) expect(binary.includes(hook)).toBe(false);
     expect(binary.includes("nodeloomHost")).toBe(true);
+  });
+
+  it("packs the bundle without the page's test hooks; the test build packs the one with them", () => {
+    // The store is compressed, so the bodies are read back and searched decompressed.
+    const hooked = (store: Map<string, Buffer>) =>
+      [...store].filter(([, body]) => /nodeloomTest|installTestHooks/.test(body.toString("latin1"))).map(([path]) => path);
+    const production = packedStore(productionBinary, join(generatedDir, "asset_data.cpp"));
+    const test = packedStore(testBinary, join(generatedDir, "asset_data_e2e.cpp"));
+    expect([...production.keys()].filter((p) => p.endsWith(".js")).length).toBeGreaterThan(0);
+    expect(hooked(production)).toEqual([]);
+    expect(hooked(test)).toEqual(expect.arrayContaining([expect.stringMatching(/^\/static\/testHooks-.*\.js$/)]));
   });
 });

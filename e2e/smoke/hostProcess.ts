@@ -7,6 +7,8 @@ import { createInterface } from "node:readline";
 const repo = join(import.meta.dirname, "..", "..");
 export const testBinary = join(repo, "build", "host", "nodeloom-test");
 export const productionBinary = join(repo, "build", "host", "nodeloom");
+/** Where the build writes the asset stores' generated sources. */
+export const generatedDir = join(repo, "build", "host", "generated");
 export const screenshotDir = join(repo, "build", "smoke");
 
 /** The folders one run of the program sees: its own home with the XDG user folders in it. */
@@ -152,14 +154,19 @@ export async function waitFor<T>(probe: () => T | undefined | false, timeoutMs =
   }
 }
 
-/** The geometry of the visible window with this exact title, from the X server. */
-export function windowGeometry(title: string): { width: number; height: number } {
+/** The X window id of the one visible window with this exact title. */
+export function windowId(title: string): string {
   // GTK also keeps a small unmapped leader window under the application's name.
   const ids = execFileSync("xdotool", ["search", "--onlyvisible", "--name", `^${title}$`], { encoding: "utf8" })
     .trim()
     .split("\n");
   if (ids.length !== 1) throw new Error(`expected one visible window titled ${title}, found ${ids.length}`);
-  const info = execFileSync("xwininfo", ["-id", ids[0]], { encoding: "utf8" });
+  return ids[0];
+}
+
+/** The geometry of the visible window with this exact title, from the X server. */
+export function windowGeometry(title: string): { width: number; height: number } {
+  const info = execFileSync("xwininfo", ["-id", windowId(title)], { encoding: "utf8" });
   const width = Number(/Width:\s+(\d+)/.exec(info)?.[1]);
   const height = Number(/Height:\s+(\d+)/.exec(info)?.[1]);
   return { width, height };
@@ -169,4 +176,16 @@ export function windowGeometry(title: string): { width: number; height: number }
 export function screenshot(path: string) {
   mkdirSync(screenshotDir, { recursive: true });
   execFileSync("import", ["-window", "root", path]);
+}
+
+/** A screenshot of the window with this exact title, as the X server shows it. */
+export function windowScreenshot(title: string, path: string) {
+  mkdirSync(screenshotDir, { recursive: true });
+  execFileSync("import", ["-window", windowId(title), path]);
+}
+
+/** The colour of one pixel of a picture, as "rgb(r, g, b)". */
+export function pixel(path: string, x: number, y: number): string {
+  const [r, g, b] = execFileSync("convert", [path, "-crop", `1x1+${Math.round(x)}+${Math.round(y)}`, "-depth", "8", "rgb:-"]);
+  return `rgb(${r}, ${g}, ${b})`;
 }
