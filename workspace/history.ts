@@ -7,7 +7,7 @@
 import { sanitizeRelationships } from "../core/links";
 import type { MapDocument } from "../core/model";
 import { writeNativeDocument } from "../core/nativeFormat";
-import { makeStep, restoreEntry, sameJson, type HistoryEntry } from "./historyStep";
+import { makeStep, restoreEntry, restoreWithInverse, sameJson, type HistoryEntry } from "./historyStep";
 import type { LiveState } from "./liveState";
 
 export type { HistoryEntry } from "./historyStep";
@@ -91,8 +91,9 @@ function step<S extends HistoryState>(state: S, from: "undoStack" | "redoStack",
   if (state[from].length === 0) return state;
   const settled = settleHistory(state);
   let restored: MapDocument;
+  let inverse: HistoryEntry;
   try {
-    restored = restoreEntry(settled[from][settled[from].length - 1], settled.document);
+    ({ document: restored, inverse } = restoreWithInverse(settled[from][settled[from].length - 1], settled.document));
   } catch {
     // A damaged entry abandons the step: the original state, stacks included, stays.
     return state;
@@ -100,7 +101,7 @@ function step<S extends HistoryState>(state: S, from: "undoStack" | "redoStack",
   return {
     ...settled,
     [from]: settled[from].slice(0, -1),
-    [to]: [...settled[to], makeStep(settled.document, restored)],
+    [to]: [...settled[to], inverse],
     document: restored,
     historyBase: restored,
   };

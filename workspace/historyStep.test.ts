@@ -3,7 +3,7 @@ import { buildDocument, deepFreeze } from "../core/fixtures";
 import { layoutDocument } from "../core/layout";
 import type { MapDocument, MapNode } from "../core/model";
 import { writeNativeDocument } from "../core/nativeFormat";
-import { makeStep, restoreEntry } from "./historyStep";
+import { makeStep, restoreEntry, restoreWithInverse } from "./historyStep";
 
 // A root with thirty children, so that a move of most of them takes the shared-offset coding.
 const ids = Array.from({ length: 30 }, (_, i) => `c${i}`);
@@ -15,17 +15,27 @@ function moved(doc: MapDocument, shift: (id: string, p: MapNode["position"]) => 
   return deepFreeze({ ...doc, nodes });
 }
 
+function without(doc: MapDocument, id: string): MapDocument {
+  const nodes = Object.fromEntries(Object.entries(doc.nodes).filter(([key]) => key !== id));
+  nodes.root = { ...nodes.root, childIds: nodes.root.childIds.filter((c) => c !== id) };
+  return deepFreeze({ ...doc, nodes });
+}
+
+const cases = [
+  { name: "most topics shifted by one offset", recorded: moved(base, (_, p) => ({ dx: p.dx, dy: p.dy + 40.5 })) },
+  { name: "two offsets, above and below", recorded: moved(base, (id, p) => ({ dx: p.dx, dy: p.dy + (Number(id.slice(1)) < 15 ? -20 : 20) })) },
+  // 0.1 + 0.2 - 0.1 is not 0.2: such offsets cannot give the coordinates back, so they are kept as they are.
+  { name: "offsets that do not round-trip", recorded: moved(base, (id, p) => ({ dx: p.dx + 0.1 * Number(id.slice(1)), dy: p.dy + 0.2 })) },
+  { name: "a position with a member of its own", recorded: moved(base, (_, p) => ({ ...p, dy: p.dy + 1, z: 3 }) as MapNode["position"]) },
+  { name: "a single topic moved", recorded: moved(base, (id, p) => (id === "c3" ? { dx: 1, dy: 2 } : p)) },
+  { name: "topics the anchor lacks, at the end", recorded: deepFreeze(layoutDocument(buildDocument({ root: [...ids, "x", "y"] }), 0, null)) },
+  { name: "topics in another order", recorded: deepFreeze({ ...base, nodes: Object.fromEntries(Object.entries(base.nodes).reverse()) }) },
+  { name: "a topic deleted from the middle", recorded: without(base, "c7") },
+  { name: "a topic renamed and the rest moved", recorded: moved({ ...base, nodes: { ...base.nodes, c2: { ...base.nodes.c2, text: "Renamed" } } }, (_, p) => ({ dx: p.dx + 3, dy: p.dy })) },
+];
+
 describe("a step restores the recorded document exactly", () => {
-  it.each([
-    { name: "most topics shifted by one offset", recorded: moved(base, (_, p) => ({ dx: p.dx, dy: p.dy + 40.5 })) },
-    { name: "two offsets, above and below", recorded: moved(base, (id, p) => ({ dx: p.dx, dy: p.dy + (Number(id.slice(1)) < 15 ? -20 : 20) })) },
-    // 0.1 + 0.2 - 0.1 is not 0.2: such offsets cannot give the coordinates back, so they are kept as they are.
-    { name: "offsets that do not round-trip", recorded: moved(base, (id, p) => ({ dx: p.dx + 0.1 * Number(id.slice(1)), dy: p.dy + 0.2 })) },
-    { name: "a position with a member of its own", recorded: moved(base, (_, p) => ({ ...p, dy: p.dy + 1, z: 3 }) as MapNode["position"]) },
-    { name: "a single topic moved", recorded: moved(base, (id, p) => (id === "c3" ? { dx: 1, dy: 2 } : p)) },
-    { name: "topics the anchor lacks, at the end", recorded: deepFreeze(layoutDocument(buildDocument({ root: [...ids, "x", "y"] }), 0, null)) },
-    { name: "topics in another order", recorded: deepFreeze({ ...base, nodes: Object.fromEntries(Object.entries(base.nodes).reverse()) }) },
-  ])("$name", ({ recorded }) => {
+  it.each(cases)("$name", ({ recorded }) => {
     expect(writeNativeDocument(restoreEntry(makeStep(recorded, base), base))).toBe(writeNativeDocument(recorded));
     expect(writeNativeDocument(restoreEntry(makeStep(base, recorded), recorded))).toBe(writeNativeDocument(base));
   });
@@ -40,5 +50,24 @@ describe("a step restores the recorded document exactly", () => {
     const back = makeStep(laid, restored);
     expect(back.movedIds.length).toBe(0);
     expect(writeNativeDocument(restoreEntry(back, restored))).toBe(writeNativeDocument(laid));
+  });
+});
+
+describe("the entry an undo or redo pushes inverts the step it applied", () => {
+  it.each(cases)("$name", ({ recorded }) => {
+    for (const [from, to] of [[base, recorded], [recorded, base]]) {
+      const { document, inverse } = restoreWithInverse(makeStep(to, from), from);
+      expect(writeNativeDocument(document)).toBe(writeNativeDocument(to));
+      expect(writeNativeDocument(restoreEntry(inverse, document))).toBe(writeNativeDocument(from));
+      // And once more, as redo after undo does.
+      const again = restoreWithInverse(inverse, document);
+      expect(writeNativeDocument(restoreEntry(again.inverse, again.document))).toBe(writeNativeDocument(to));
+    }
+  });
+
+  it("keeps a shared shift coded in a byte per topic", () => {
+    const shifted = cases[0].recorded;
+    const { inverse } = restoreWithInverse(makeStep(shifted, base), base);
+    expect(typeof inverse !== "string" && [inverse.movedIds.length, inverse.shifts.length]).toEqual([0, 2]);
   });
 });

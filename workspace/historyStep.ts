@@ -178,39 +178,132 @@ class Moves {
 
 /** The document an entry restores on top of `anchor`; a text that does not parse throws. */
 export function restoreEntry(entry: HistoryEntry, anchor: MapDocument): MapDocument {
+  return restore(entry, anchor, null);
+}
+
+/**
+ * The document an entry restores on top of `anchor`, with the entry that brings `anchor` back
+ * from it (what undo pushes onto redo, and redo onto undo). A step is inverted as it is applied
+ * instead of comparing the two maps topic by topic; a text that does not parse throws.
+ */
+export function restoreWithInverse(entry: HistoryEntry, anchor: MapDocument): { document: MapDocument; inverse: HistoryEntry } {
+  const inverse = typeof entry !== "string" && Object.hasOwn(anchor, "nodes") && isRecord(anchor.nodes) ? new Inverse(anchor) : null;
+  const document = restore(entry, anchor, inverse);
+  return { document, inverse: inverse?.result() ?? makeStep(anchor, document) };
+}
+
+function restore(entry: HistoryEntry, anchor: MapDocument, inverse: Inverse | null): MapDocument {
   if (typeof entry === "string") return readNativeDocument(entry);
   const doc: Record<string, unknown> = {};
   for (const key of Object.keys(entry.head)) {
-    setOwn(doc, key, key === "nodes" ? restoreNodes(entry, anchor) : entry.head[key]);
+    setOwn(doc, key, key === "nodes" ? restoreNodes(entry, anchor, inverse) : entry.head[key]);
   }
+  if (!Object.hasOwn(entry.head, "nodes")) inverse?.giveUp();
   return doc as unknown as MapDocument;
 }
 
-function restoreNodes(step: HistoryStep, anchor: MapDocument): unknown {
-  if (Object.hasOwn(step, "wholeNodes")) return step.wholeNodes;
+/**
+ * The inverse of a step, gathered while the step rebuilds the recorded document R from its
+ * anchor A: a step anchored to R that gives A back. Topics R shares with A need nothing; topics
+ * that R holds as copies of A's with only new coordinates keep A's coordinates; A's other topics
+ * (changed in R, or missing from it) are kept as A has them; topics only R has are dropped.
+ * Coordinates alone suffice for the moved ones because a step codes only plain positions as moves.
+ */
+class Inverse {
+  private readonly changed: MapNode[] = [];
+  private readonly changedIds: string[] = [];
+  private readonly dropped: string[] = [];
+  private readonly moves: Moves;
+  private lastKept = -1;
+  private firstMissing = Infinity;
+  // Cleared when the step took a path not followed here; the inverse is then found by comparison.
+  private usable = true;
+
+  constructor(private readonly anchor: MapDocument) {
+    this.moves = new Moves(recordKeys(anchor.nodes).length);
+  }
+
+  /** A's topic at `index` of its order stands in R as `node`, a copy with new coordinates or not. */
+  kept(index: number, id: string, before: MapNode, node: MapNode, coordinatesOnly: boolean): void {
+    this.lastKept = index;
+    if (node === before) return;
+    if (coordinatesOnly) this.moves.add(index, id, before.position, node.position);
+    else this.keep(id, before);
+  }
+
+  /** A's topic at `index` that R lacks. */
+  missing(index: number, id: string, before: MapNode): void {
+    if (index < this.firstMissing) this.firstMissing = index;
+    this.keep(id, before);
+  }
+
+  /** A topic only R has. */
+  added(id: string): void {
+    this.dropped.push(id);
+  }
+
+  giveUp(): void {
+    this.usable = false;
+  }
+
+  private keep(id: string, before: MapNode): void {
+    this.changedIds.push(id);
+    this.changed.push(before);
+  }
+
+  result(): HistoryStep | null {
+    if (!this.usable) return null;
+    const doc = this.anchor as unknown as Record<string, unknown>;
+    const head: Record<string, unknown> = {};
+    for (const key of Object.keys(doc)) setOwn(head, key, key === "nodes" ? null : doc[key]);
+    // A's topics that R lacks are appended after R's order, so A's own order needs listing only
+    // when they did not end it.
+    const order = this.firstMissing < this.lastKept ? [...recordKeys(this.anchor.nodes)] : null;
+    return { kind: "step", head, order, dropped: this.dropped, changed: this.changed, changedIds: this.changedIds, ...this.moves.result() };
+  }
+}
+
+function restoreNodes(step: HistoryStep, anchor: MapDocument, inverse: Inverse | null): unknown {
+  if (Object.hasOwn(step, "wholeNodes") || !isRecord(anchor.nodes)) {
+    inverse?.giveUp();
+    if (Object.hasOwn(step, "wholeNodes")) return step.wholeNodes;
+  }
   const from = anchor.nodes as Nodes;
   if (
     step.order === null && step.dropped.length === 0 && step.changed.length === 0 &&
     step.movedIds.length === 0 && step.shiftCodes === null
   ) {
+    inverse?.giveUp(); // the anchor's own record: the comparison ends at once
     return from;
   }
+  // A reordering step is rare; its inverse is found by comparison.
+  if (step.order !== null) inverse?.giveUp();
+  // The inverse makes the note unnecessary: only a comparison against R would read it.
+  const note = inverse === null || step.order !== null;
   const before: MapNode[] = [];
   const after: MapNode[] = [];
   const moveTo = (node: MapNode, dx: number, dy: number): MapNode => {
     const copy = { ...node, position: { dx, dy } };
-    before.push(node);
-    after.push(copy);
+    if (note) {
+      before.push(node);
+      after.push(copy);
+    }
     return copy;
   };
-  const replaced = new Map<string, MapNode>();
-  step.changedIds.forEach((id, i) => replaced.set(id, step.changed[i]));
-  step.movedIds.forEach((id, i) => replaced.set(id, moveTo(from[id], step.moved[2 * i], step.moved[2 * i + 1])));
+  const changedAt = new Map<string, number>();
+  for (let i = 0; i < step.changedIds.length; i++) changedAt.set(step.changedIds[i], i);
+  const movedAt = new Map<string, number>();
+  for (let i = 0; i < step.movedIds.length; i++) movedAt.set(step.movedIds[i], i);
 
   const out: Nodes = {};
   const keys: string[] = [];
   const codes = step.shiftCodes;
-  const put = (id: string, node: MapNode): void => {
+  // The recorded topic `id`, from the anchor's topic (undefined when the anchor lacks it).
+  const put = (id: string, base: MapNode | undefined, fromIndex: number): void => {
+    const c = changedAt.get(id);
+    let node = c !== undefined ? step.changed[c] : base!;
+    const m = c === undefined ? movedAt.get(id) : undefined;
+    if (m !== undefined) node = moveTo(node, step.moved[2 * m], step.moved[2 * m + 1]);
     const code = codes === null ? 0 : codes[keys.length];
     if (code > 0) {
       const { dx, dy } = node.position;
@@ -218,17 +311,24 @@ function restoreNodes(step: HistoryStep, anchor: MapDocument): unknown {
     }
     setOwn(out, id, node);
     keys.push(id);
+    if (inverse !== null) {
+      if (base === undefined) inverse.added(id);
+      else inverse.kept(fromIndex, id, base, node, c === undefined);
+    }
   };
   if (step.order !== null) {
-    for (const id of step.order) put(id, replaced.get(id) ?? from[id]);
+    for (const id of step.order) put(id, Object.hasOwn(from, id) ? from[id] : undefined, -1);
   } else {
     const dropped = new Set(step.dropped);
-    for (const id of recordKeys(from)) {
-      if (!dropped.has(id)) put(id, replaced.get(id) ?? from[id]);
+    const fromKeys = recordKeys(from);
+    for (let i = 0; i < fromKeys.length; i++) {
+      const id = fromKeys[i];
+      if (!dropped.has(id)) put(id, from[id], i);
+      else inverse?.missing(i, id, from[id]);
     }
     // Recorded topics the anchor lacks follow, in their recorded order.
     for (let i = 0; i < step.changedIds.length; i++) {
-      if (!Object.hasOwn(from, step.changedIds[i])) put(step.changedIds[i], step.changed[i]);
+      if (!Object.hasOwn(from, step.changedIds[i])) put(step.changedIds[i], undefined, -1);
     }
   }
   rememberKeys(out, keys);
