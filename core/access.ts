@@ -61,24 +61,26 @@ export function rememberKeys(record: object, keys: readonly string[]): void {
   keyMemo.set(record, keys);
 }
 
-/** Topics of a record that were copied from another with nothing but a new `position`. */
-export interface PositionCopies {
-  /** The copies, in the record built. */
-  readonly after: readonly MapNode[];
-  /** The topic each copy was made from, at the same index. */
-  readonly before: readonly MapNode[];
+/**
+ * How a `nodes` record was built from another, `base`: each of its topics that `replaced` does
+ * not name is the base's topic under the same id, or a copy of it that differs in `position`
+ * alone. An undo entry between the two then compares positions only for those topics.
+ */
+export interface RecordDerivation {
+  readonly base: object;
+  readonly replaced: ReadonlySet<string>;
 }
 
 // Kept while the record lives, and only for the newest record: noting one forgets the one
-// before, so at most one generation of replaced topics stays reachable through here.
-let copiesMemo = new WeakMap<object, PositionCopies>();
+// before, so at most one earlier map stays reachable through here.
+let derivationMemo = new WeakMap<object, RecordDerivation>();
 
-/** Notes which topics of a record just built only moved, for the undo entry that follows. */
-export function notePositionCopies(record: object, copies: PositionCopies): void {
-  copiesMemo = new WeakMap([[record, copies]]);
+/** Notes how a record just built derives from its base, for the undo entry that follows. */
+export function noteDerivation(record: object, derivation: RecordDerivation): void {
+  derivationMemo = new WeakMap([[record, derivation]]);
 }
 
-/** The position copies noted for this very record, or null. */
-export function positionCopiesOf(record: object): PositionCopies | null {
-  return copiesMemo.get(record) ?? null;
+/** The derivation noted for this very record, or null. */
+export function derivationOf(record: object): RecordDerivation | null {
+  return derivationMemo.get(record) ?? null;
 }

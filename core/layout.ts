@@ -1,7 +1,7 @@
 // Automatic layout of the root's tree. The root stays put and everything it reaches is placed
 // relative to it; floating topics, descendants of collapsed topics and (in the radial layout)
 // everything below the root's children keep their positions.
-import { childIdsOf, getNode, getRoot, notePositionCopies, recordKeys, rememberKeys } from "./access";
+import { childIdsOf, derivationOf, getNode, getRoot, noteDerivation, recordKeys, rememberKeys } from "./access";
 import { currentTextMeasurer, layoutSizesInto, type TextMeasurer } from "./metrics";
 import type { MapDocument, MapNode, NodePosition } from "./model";
 import { setOwn } from "./subtree";
@@ -270,24 +270,24 @@ function applyPositions(
   fresh: boolean,
 ): Record<string, MapNode> | null {
   let out: Record<string, MapNode> | null = fresh ? source : null;
-  const before: MapNode[] = [];
-  const after: MapNode[] = [];
   for (let i = 0; i < placed.nodes.length; i++) {
     const node = placed.nodes[i];
     const old = node.position as NodePosition | undefined;
     const dx = placed.x[i];
     const dy = placed.y[i];
     if (old && old.dx === dx && old.dy === dy) continue;
-    out ??= copyRecord(source);
+    if (out === null) {
+      out = copyRecord(source);
+      // Moving topics keeps whatever the source was derived from true of the copy.
+      noteDerivation(out, derivationOf(source) ?? { base: source, replaced: NO_IDS });
+    }
     const position = typeof old === "object" && old !== null ? { ...old, dx, dy } : { dx, dy };
-    const moved = { ...node, position };
-    setOwn(out, placed.ids[i], moved);
-    before.push(node);
-    after.push(moved);
+    setOwn(out, placed.ids[i], { ...node, position });
   }
-  if (out !== null && after.length > 0) notePositionCopies(out, { before, after });
   return out;
 }
+
+const NO_IDS: ReadonlySet<string> = new Set();
 
 /** A copy of a `nodes` record, members in the same order. */
 export function copyRecord(source: Record<string, MapNode>): Record<string, MapNode> {

@@ -7,8 +7,8 @@
 // hundred bytes per ordinary edit instead of megabytes of text.
 //
 // A text entry (from a backup snapshot) stands on its own and is parsed when it is restored.
-import { notePositionCopies, positionCopiesOf, recordKeys, rememberKeys } from "../core/access";
-import type { MapDocument, MapNode } from "../core/model";
+import { derivationOf, noteDerivation, recordKeys, rememberKeys } from "../core/access";
+import type { MapDocument, MapNode, NodePosition } from "../core/model";
 import { readNativeDocument } from "../core/nativeFormat";
 import { setOwn } from "../core/subtree";
 
@@ -70,10 +70,10 @@ export function makeStep(recorded: MapDocument, anchor: MapDocument): HistorySte
   const dropped = fromKeys.filter((k) => !Object.hasOwn(toNodes, k));
   const order = sameOrder(toKeys, fromKeys, toNodes) ? null : [...toKeys];
 
-  // Topics the anchor's maker only moved (its layout run, or the restore that built it) need no
-  // member-by-member comparison.
-  const copies = positionCopiesOf(fromNodes);
-  let copiedFrom: Map<MapNode, MapNode> | null = null;
+  // When the anchor's record was built from the recorded one (by an edit and its layout, or by
+  // the restore that made it), the topics it did not replace differ in position at most.
+  const derivation = derivationOf(fromNodes);
+  const replaced = derivation !== null && derivation.base === toNodes ? derivation.replaced : null;
 
   const changed: MapNode[] = [];
   const changedIds: string[] = [];
@@ -85,10 +85,8 @@ export function makeStep(recorded: MapDocument, anchor: MapDocument): HistorySte
     if (a === b) continue;
     let difference: "same" | "position" | "other";
     if (b === undefined) difference = "other";
-    else {
-      if (copies && !copiedFrom) copiedFrom = pairs(copies);
-      difference = copiedFrom?.get(b) === a ? positionDifference(a.position, b.position) : compareNodes(a, b);
-    }
+    else if (replaced !== null && !replaced.has(key)) difference = positionDifference(a.position, b.position);
+    else difference = compareNodes(a, b);
     if (difference === "same") continue;
     if (difference === "position") {
       moves.add(j, key, a.position, b!.position);
@@ -98,12 +96,6 @@ export function makeStep(recorded: MapDocument, anchor: MapDocument): HistorySte
     }
   }
   return { kind: "step", head, order, dropped, changed, changedIds, ...moves.result() };
-}
-
-function pairs(copies: { after: readonly MapNode[]; before: readonly MapNode[] }): Map<MapNode, MapNode> {
-  const map = new Map<MapNode, MapNode>();
-  for (let i = 0; i < copies.after.length; i++) map.set(copies.after[i], copies.before[i]);
-  return map;
 }
 
 // Collects the moved topics of a step: by shared offset when many move, else one by one.
@@ -280,16 +272,7 @@ function restoreNodes(step: HistoryStep, anchor: MapDocument, inverse: Inverse |
   if (step.order !== null) inverse?.giveUp();
   // The inverse makes the note unnecessary: only a comparison against R would read it.
   const note = inverse === null || step.order !== null;
-  const before: MapNode[] = [];
-  const after: MapNode[] = [];
-  const moveTo = (node: MapNode, dx: number, dy: number): MapNode => {
-    const copy = { ...node, position: { dx, dy } };
-    if (note) {
-      before.push(node);
-      after.push(copy);
-    }
-    return copy;
-  };
+  const moveTo = (node: MapNode, dx: number, dy: number): MapNode => ({ ...node, position: { dx, dy } });
   const changedAt = new Map<string, number>();
   for (let i = 0; i < step.changedIds.length; i++) changedAt.set(step.changedIds[i], i);
   const movedAt = new Map<string, number>();
@@ -332,7 +315,8 @@ function restoreNodes(step: HistoryStep, anchor: MapDocument, inverse: Inverse |
     }
   }
   rememberKeys(out, keys);
-  if (after.length > 0) notePositionCopies(out, { before, after });
+  // Topics other than the stored ones are the anchor's, or copies of them with new coordinates.
+  if (note) noteDerivation(out, { base: from, replaced: new Set(step.changedIds) });
   return out;
 }
 
@@ -351,8 +335,18 @@ function sameOrder(toKeys: readonly string[], fromKeys: readonly string[], toNod
 // For a topic copied with nothing but a new position: "position" when both positions are plain
 // and write differently.
 function positionDifference(a: unknown, b: unknown): "same" | "position" | "other" {
-  if (sameJson(a, b)) return "same";
-  return isPlainPosition(a) && isPlainPosition(b) ? "position" : "other";
+  if (a === b) return "same";
+  if (isPlainPosition(a) && isPlainPosition(b)) {
+    const pa = a as NodePosition;
+    const pb = b as NodePosition;
+    return sameNumber(pa.dx, pb.dx) && sameNumber(pa.dy, pb.dy) ? "same" : "position";
+  }
+  return sameJson(a, b) ? "same" : "other";
+}
+
+// Numbers that write the same JSON: equal ones (-0 writes as 0), or two that both write null.
+function sameNumber(a: number, b: number): boolean {
+  return a === b || (!Number.isFinite(a) && !Number.isFinite(b));
 }
 
 // "position" when the two topics would write the same JSON apart from their coordinates.

@@ -1,5 +1,5 @@
 // Adding and deleting topics.
-import { childIdsOf, getNode, parentIdOf, recordKeys, rememberKeys } from "../access";
+import { childIdsOf, getNode, noteDerivation, parentIdOf, recordKeys, rememberKeys } from "../access";
 import type { MapDocument, MapNode } from "../model";
 import { sanitizeRelationships } from "../links";
 import { setOwn, subtreeIds, topLevelIds } from "../subtree";
@@ -51,14 +51,21 @@ export function deleteNode(view: EditView, deps: EditDeps): Edit | null {
   const topSet = new Set(top);
   const nodes: Record<string, MapNode> = {};
   const kept: string[] = [];
+  const replaced = new Set<string>();
   for (const id of recordKeys(doc.nodes)) {
     if (removed.has(id)) continue;
     kept.push(id);
     const node = doc.nodes[id];
     const children = childIdsOf(node);
-    setOwn(nodes, id, children.some((c) => topSet.has(c)) ? { ...node, childIds: children.filter((c) => !topSet.has(c)) } : node);
+    if (children.some((c) => topSet.has(c))) {
+      replaced.add(id);
+      setOwn(nodes, id, { ...node, childIds: children.filter((c) => !topSet.has(c)) });
+    } else {
+      setOwn(nodes, id, node);
+    }
   }
   rememberKeys(nodes, kept);
+  noteDerivation(nodes, { base: doc.nodes, replaced });
   const next = sanitizeRelationships({ ...doc, nodes });
   return { document: relayoutFresh(next, deps), select: [nextSelection(doc, top[0], removed)] };
 }
