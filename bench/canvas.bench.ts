@@ -1,12 +1,12 @@
 // Drawing speed of the canvas in Chromium on synthetic maps of 1,000, 10,000 and 50,000 topics:
 // time to the first full drawing, a one-topic change to the next painted frame, and the frame
 // time of a pan and of a zoom step (medians). Uses the test bundle's hooks to load the maps.
-// Run: npx tsx bench/canvas.bench.ts   (builds build/web-e2e first when it is missing)
+// Run: npx tsx bench/canvas.bench.ts   (builds the test bundle into build/web-bench first)
+// SIZES=10000 picks the map sizes; EXTRA_CSS adds a style sheet (to switch layers off while probing).
 import { execFileSync } from "node:child_process";
-import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { layoutDocument } from "../core/layout";
-import { launchChromium, serveBundle, testBundle } from "../e2e/harness";
+import { launchChromium, serveBundle } from "../e2e/harness";
 import { syntheticMap } from "./synthetic";
 
 const SIZES = (process.env.SIZES ?? "1000,10000,50000").split(",").map(Number);
@@ -23,14 +23,18 @@ interface Measured {
   zoomWork: number;
 }
 
-if (!existsSync(join(testBundle, "index.html"))) {
-  execFileSync("npx", ["vite", "build", "--mode", "e2e", "--outDir", "../build/web-e2e", "--logLevel", "warn"], {
-    cwd: join(import.meta.dirname, ".."),
-    stdio: "inherit",
-  });
-}
+// A bundle of its own, built from the tree as it stands, so the figures never come from a stale
+// build or from one that a test run is replacing at the same moment.
+const bundle = join(import.meta.dirname, "..", "build", "web-bench");
+execFileSync("npx", ["vite", "build", "--mode", "e2e", "--outDir", "../build/web-bench", "--logLevel", "warn"], {
+  cwd: join(import.meta.dirname, ".."),
+  stdio: "inherit",
+});
 
-const server = await serveBundle(testBundle);
+/** Text this long or longer crashes the page when sent in one evaluate call; it goes in pieces. */
+const CHUNK = 1 << 20;
+
+const server = await serveBundle(bundle);
 const browser = await launchChromium();
 const rows: Record<string, string>[] = [];
 try {
@@ -42,7 +46,16 @@ try {
     await page.goto(server.url);
     await page.waitForFunction(() => "nodeloomTest" in window && document.querySelector(".canvas-area"));
     if (process.env.EXTRA_CSS) await page.addStyleTag({ content: process.env.EXTRA_CSS });
-    await page.evaluate((text) => ((window as any).benchMap = JSON.parse(text)), JSON.stringify(doc));
+    const text = JSON.stringify(doc);
+    await page.evaluate(() => ((window as any).benchParts = []));
+    for (let at = 0; at < text.length; at += CHUNK) {
+      await page.evaluate((part) => (window as any).benchParts.push(part), text.slice(at, at + CHUNK));
+    }
+    await page.evaluate(() => {
+      const w = window as any;
+      w.benchMap = JSON.parse(w.benchParts.join(""));
+      delete w.benchParts;
+    });
     // Passed as text: the TypeScript runner's helpers do not exist inside the page.
     const result = (await page.evaluate(`(async () => {
       const t = window.nodeloomTest;
@@ -107,6 +120,7 @@ try {
       "zoom: next frame / work ms": `${result.zoom.toFixed(1)} / ${result.zoomWork.toFixed(1)}`,
       "boxes / edges drawn": `${result.drawn} / ${result.edges}`,
     });
+    console.log(JSON.stringify(rows[rows.length - 1]));
     await page.close();
   }
 } finally {

@@ -1,12 +1,12 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
-import type { MapNode } from "../core/model";
 import { useEditor, useEditorStore } from "../ui/useEditor";
 import { toggleCollapseTopic, wheelOnCanvas } from "../workspace/editorActions";
 import { Background } from "./Background";
-import { EdgeLayer, type CrossLinkItem } from "./EdgeLayer";
+import { EdgeLayer } from "./EdgeLayer";
 import { TopicBox } from "./TopicBox";
 import { Marquee } from "./Marquee";
-import { contains, edgesInWindow, relationshipInWindow, topicInWindow, viewWindow, type Rect } from "./culling";
+import { contains, viewWindow, type Rect } from "./culling";
+import { buildCullIndex } from "./cullIndex";
 
 /** How far beyond the canvas area, in area sizes, the drawn part of the map reaches. */
 const CULL_MARGIN = 0.5;
@@ -61,26 +61,12 @@ export function CanvasView() {
   }
 
   const topics = useMemo(() => store.visibleTopics(), [store, doc, focusId]);
-  const byId = useMemo(() => {
-    const map = new Map<string, MapNode>();
-    for (const node of topics) map.set(node.id, node);
-    return map;
-  }, [topics]);
-  const shown = useMemo(() => topics.filter((node) => topicInWindow(node, win)), [topics, win]);
-  const edges = useMemo(() => edgesInWindow(doc, topics, gesture.draggedIds, win), [doc, topics, gesture.draggedIds, win]);
-  const crossLinks = useMemo(() => {
-    const items: CrossLinkItem[] = [];
-    const relationships = Array.isArray(doc.relationships) ? doc.relationships : [];
-    relationships.forEach((relationship, i) => {
-      const from = byId.get(relationship.fromId);
-      const to = byId.get(relationship.toId);
-      if (!from || !to) return;
-      const { dx: x1, dy: y1 } = from.position;
-      const { dx: x2, dy: y2 } = to.position;
-      if (relationshipInWindow(x1, y1, x2, y2, doc.lineWidth, win)) items.push({ key: `${i}`, relationship, from, to });
-    });
-    return items;
-  }, [doc, byId, win]);
+  // Built once per change of the document or of the visible topics; pan and zoom frames that
+  // choose a new window only ask it.
+  const index = useMemo(() => buildCullIndex(doc, topics), [doc, topics]);
+  const shown = useMemo(() => index.topicsIn(win), [index, win]);
+  const edges = useMemo(() => index.edgesIn(win, gesture.draggedIds), [index, gesture.draggedIds, win]);
+  const crossLinks = useMemo(() => index.crossLinksIn(win), [index, win]);
   const guide = useMemo(() => {
     const g = gesture.dragGuide;
     const from = g && Object.hasOwn(doc.nodes, g.fromId) ? doc.nodes[g.fromId] : undefined;

@@ -1,17 +1,22 @@
 import { memo } from "react";
-import { argbToCss, RELATIONSHIP_COLOR, type MapDocument, type MapNode, type Relationship } from "../core/model";
+import { argbToCss, RELATIONSHIP_COLOR, type MapDocument, type MapNode } from "../core/model";
 import { edgePath } from "./edgePath";
-import { relationshipPath, relationshipStrokeWidth } from "./relationshipPath";
+import { relationshipStrokeWidth } from "./relationshipPath";
+import { cutEdge, cutRelationship } from "./cutPath";
 import type { EdgeItem, Rect } from "./culling";
+import type { CrossLinkItem } from "./cullIndex";
 
-export interface CrossLinkItem {
-  key: string;
-  relationship: Relationship;
-  from: MapNode;
-  to: MapNode;
+export type { CrossLinkItem };
+
+/** The rectangle curves are cut to, in canvas units: the drawn window, widened past caps and arrowheads. */
+interface CutProps {
+  left: number;
+  top: number;
+  right: number;
+  bottom: number;
 }
 
-interface EdgeProps {
+interface EdgeProps extends CutProps {
   edgeStyle: number;
   x1: number;
   y1: number;
@@ -21,8 +26,39 @@ interface EdgeProps {
 }
 
 // Primitive props only, so an edge whose ends did not move skips rendering.
-const Edge = memo(function Edge({ edgeStyle, x1, y1, x2, y2, color }: EdgeProps) {
-  return <path className="edge" d={edgePath(edgeStyle, x1, y1, x2, y2)} stroke={color} />;
+const Edge = memo(function Edge({ edgeStyle, x1, y1, x2, y2, color, ...cut }: EdgeProps) {
+  const drawn = cutEdge(edgeStyle, x1, y1, x2, y2, cut);
+  if (!drawn) return null;
+  return (
+    <path
+      className="edge"
+      d={drawn.d}
+      stroke={color}
+      strokeDashoffset={drawn.dashOffset === 0 ? undefined : drawn.dashOffset}
+    />
+  );
+});
+
+interface CrossLinkProps extends CutProps {
+  x1: number;
+  y1: number;
+  x2: number;
+  y2: number;
+  color: string;
+}
+
+const CrossLink = memo(function CrossLink({ x1, y1, x2, y2, color, ...cut }: CrossLinkProps) {
+  const drawn = cutRelationship(x1, y1, x2, y2, cut);
+  if (!drawn) return null;
+  return (
+    <path
+      className="cross-link"
+      d={drawn.d}
+      stroke={color}
+      strokeDashoffset={drawn.dashOffset === 0 ? undefined : drawn.dashOffset}
+      markerEnd={drawn.hasEnd ? `url(#${arrowId(color)})` : undefined}
+    />
+  );
 });
 
 /** The arrowhead marker id for one stroke colour; each colour gets its own filled marker. */
@@ -33,13 +69,19 @@ interface Props {
   edges: EdgeItem[];
   crossLinks: CrossLinkItem[];
   guide: { from: MapNode; to: MapNode } | null;
-  /** The drawn window in canvas units; the layer covers exactly it, so far-reaching edges cost nothing beyond it. */
+  /**
+   * The drawn window in canvas units; the layer covers exactly it, and edges and cross-links that
+   * reach far beyond it are cut a little outside it, so their far parts cost nothing.
+   */
   area: Rect;
 }
 
 function EdgeLayerView({ doc, edges, crossLinks, guide, area }: Props) {
   const handDrawn = doc.handDrawnStyle === true;
   const arrowColors = [...new Set(crossLinks.map((c) => argbToCss(c.relationship.color ?? RELATIONSHIP_COLOR)))];
+  // Past the window by more than a round cap and an arrowhead reach, so a cut end never shows.
+  const pad = 6 * Math.max(relationshipStrokeWidth(doc.lineWidth), Number.isFinite(doc.lineWidth) ? doc.lineWidth : 0) + 4;
+  const cut: CutProps = { left: area.left - pad, top: area.top - pad, right: area.right + pad, bottom: area.bottom + pad };
   return (
     <svg
       className={handDrawn ? "edge-layer hand-drawn" : "edge-layer"}
@@ -75,22 +117,22 @@ function EdgeLayerView({ doc, edges, crossLinks, guide, area }: Props) {
             x2={child.position.dx}
             y2={child.position.dy}
             color={argbToCss(parent.color)}
+            {...cut}
           />
         ))}
       </g>
       <g className="cross-links" strokeWidth={relationshipStrokeWidth(doc.lineWidth)}>
-        {crossLinks.map(({ key, relationship, from, to }) => {
-          const color = argbToCss(relationship.color ?? RELATIONSHIP_COLOR);
-          return (
-            <path
-              key={key}
-              className="cross-link"
-              d={relationshipPath(from.position.dx, from.position.dy, to.position.dx, to.position.dy)}
-              stroke={color}
-              markerEnd={`url(#${arrowId(color)})`}
-            />
-          );
-        })}
+        {crossLinks.map(({ key, relationship, from, to }) => (
+          <CrossLink
+            key={key}
+            x1={from.position.dx}
+            y1={from.position.dy}
+            x2={to.position.dx}
+            y2={to.position.dy}
+            color={argbToCss(relationship.color ?? RELATIONSHIP_COLOR)}
+            {...cut}
+          />
+        ))}
       </g>
       {guide && <DragGuideShapes from={guide.from} to={guide.to} />}
     </svg>

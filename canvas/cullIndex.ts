@@ -1,0 +1,179 @@
+// A spatial index of what the canvas may draw: the visible topics, their parent–child edges and
+// the cross-links between visible topics, each with a box that holds everything it draws. It is
+// built once per change of the document or the visible-topic list; pan and zoom frames only ask
+// it, and an answer costs what the asked window holds, not what the map holds.
+
+import { childIdsOf, type MapDocument, type MapNode, type Relationship } from "../core/model";
+import { RELATIONSHIP_BOW, relationshipStrokeWidth } from "./relationshipPath";
+import { halfHeightBound, HALF_WIDTH, type EdgeItem, type Rect } from "./culling";
+
+export interface CrossLinkItem {
+  key: string;
+  relationship: Relationship;
+  from: MapNode;
+  to: MapNode;
+}
+
+/** Grid cells are this many canvas units square. */
+const CELL = 512;
+/** Items spanning more cells than this are kept in one list that every query tests. */
+const MAX_CELLS = 256;
+/** Cell coordinates are clamped to ±this, which keeps keys exact; clamping both sides keeps answers right. */
+const CELL_LIMIT = 1 << 20;
+
+const cellOf = (v: number) => Math.max(-CELL_LIMIT, Math.min(CELL_LIMIT, Math.floor(v / CELL)));
+const keyOf = (cx: number, cy: number) => (cx + CELL_LIMIT) * (4 * CELL_LIMIT) + (cy + CELL_LIMIT);
+
+/**
+ * Items with boxes (left, top, right, bottom in `boxes`, four numbers per item) in a uniform grid.
+ * `query` answers the indices of the items whose boxes meet a rectangle, in ascending order.
+ */
+export class BoxGrid {
+  private readonly cells = new Map<number, number[]>();
+  private readonly wide: number[] = [];
+  private readonly stamps: Uint32Array;
+  private stamp = 0;
+
+  constructor(private readonly boxes: Float64Array) {
+    const count = boxes.length / 4;
+    this.stamps = new Uint32Array(count);
+    for (let i = 0; i < count; i++) {
+      const left = boxes[4 * i], top = boxes[4 * i + 1], right = boxes[4 * i + 2], bottom = boxes[4 * i + 3];
+      // A box with a coordinate that is not a number meets nothing; it is never drawn.
+      if (!(left <= right && top <= bottom)) continue;
+      const cx0 = cellOf(left), cx1 = cellOf(right), cy0 = cellOf(top), cy1 = cellOf(bottom);
+      if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > MAX_CELLS) {
+        this.wide.push(i);
+        continue;
+      }
+      for (let cx = cx0; cx <= cx1; cx++) {
+        for (let cy = cy0; cy <= cy1; cy++) {
+          const key = keyOf(cx, cy);
+          const list = this.cells.get(key);
+          if (list) list.push(i);
+          else this.cells.set(key, [i]);
+        }
+      }
+    }
+  }
+
+  query(r: Rect): number[] {
+    const { boxes, stamps } = this;
+    const found: number[] = [];
+    const take = (i: number) => {
+      if (boxes[4 * i] <= r.right && boxes[4 * i + 2] >= r.left && boxes[4 * i + 1] <= r.bottom && boxes[4 * i + 3] >= r.top) {
+        found.push(i);
+      }
+    };
+    for (const i of this.wide) take(i);
+    if (!(r.left <= r.right && r.top <= r.bottom)) return found;
+    this.stamp = (this.stamp + 1) >>> 0;
+    if (this.stamp === 0) {
+      stamps.fill(0);
+      this.stamp = 1;
+    }
+    const stamp = this.stamp;
+    // An item spanning several cells is met once per query; a wide item is in no cell.
+    const visit = (list: number[]) => {
+      for (const i of list) {
+        if (stamps[i] === stamp) continue;
+        stamps[i] = stamp;
+        take(i);
+      }
+    };
+    const cx0 = cellOf(r.left), cx1 = cellOf(r.right), cy0 = cellOf(r.top), cy1 = cellOf(r.bottom);
+    if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > this.cells.size) {
+      // A window larger than the filled part of the grid: walking the filled cells is cheaper.
+      for (const list of this.cells.values()) visit(list);
+    } else {
+      for (let cx = cx0; cx <= cx1; cx++) {
+        for (let cy = cy0; cy <= cy1; cy++) {
+          const list = this.cells.get(keyOf(cx, cy));
+          if (list) visit(list);
+        }
+      }
+    }
+    return found.sort((a, b) => a - b);
+  }
+}
+
+export interface CullIndex {
+  /** Visible topics whose boxes may meet `r`, in drawing order. */
+  topicsIn(r: Rect): MapNode[];
+  /** Parent–child edges that may cross `r`, in drawing order, without those touching the dragged set. */
+  edgesIn(r: Rect, dragged: ReadonlySet<string> | null): EdgeItem[];
+  /** Cross-links between visible topics that may cross `r`, in list order. */
+  crossLinksIn(r: Rect): CrossLinkItem[];
+}
+
+function setBox(boxes: Float64Array, i: number, left: number, top: number, right: number, bottom: number) {
+  boxes[4 * i] = left;
+  boxes[4 * i + 1] = top;
+  boxes[4 * i + 2] = right;
+  boxes[4 * i + 3] = bottom;
+}
+
+/**
+ * Indexes the visible topics of `doc` (in drawing order), the edges from each expanded visible
+ * topic to each of its existing children, and the cross-links whose both ends are visible.
+ */
+export function buildCullIndex(doc: MapDocument, topics: readonly MapNode[]): CullIndex {
+  const topicBoxes = new Float64Array(4 * topics.length);
+  const byId = new Map<string, MapNode>();
+  topics.forEach((node, i) => {
+    const { dx, dy } = node.position;
+    const hh = halfHeightBound(node);
+    setBox(topicBoxes, i, dx - HALF_WIDTH, dy - hh, dx + HALF_WIDTH, dy + hh);
+    byId.set(node.id, node);
+  });
+
+  // Every style of edge stays inside the box of its two centres; the stroke reaches half its width
+  // further, and a round cap as far.
+  const edges: EdgeItem[] = [];
+  for (const parent of topics) {
+    if (parent.isCollapsed) continue;
+    const childIds = childIdsOf(parent);
+    for (let i = 0; i < childIds.length; i++) {
+      if (!Object.hasOwn(doc.nodes, childIds[i])) continue;
+      edges.push({ key: parent.id + "\u0000" + i, parent, child: doc.nodes[childIds[i]] });
+    }
+  }
+  const edgeBoxes = new Float64Array(4 * edges.length);
+  const pad = Number.isFinite(doc.lineWidth) ? Math.abs(doc.lineWidth) : 0;
+  edges.forEach(({ parent, child }, i) => {
+    const { dx: x1, dy: y1 } = parent.position;
+    const { dx: x2, dy: y2 } = child.position;
+    setBox(edgeBoxes, i, Math.min(x1, x2) - pad, Math.min(y1, y2) - pad, Math.max(x1, x2) + pad, Math.max(y1, y2) + pad);
+  });
+
+  // A cross-link stays inside the box of its ends and control point; its arrowhead reaches six
+  // stroke widths past the end.
+  const links: CrossLinkItem[] = [];
+  const relationships = Array.isArray(doc.relationships) ? doc.relationships : [];
+  relationships.forEach((relationship, i) => {
+    const from = byId.get(relationship.fromId);
+    const to = byId.get(relationship.toId);
+    if (from && to) links.push({ key: `${i}`, relationship, from, to });
+  });
+  const linkBoxes = new Float64Array(4 * links.length);
+  const linkPad = relationshipStrokeWidth(doc.lineWidth) * 6;
+  links.forEach(({ from, to }, i) => {
+    const { dx: x1, dy: y1 } = from.position;
+    const { dx: x2, dy: y2 } = to.position;
+    const cy = (y1 + y2) / 2 - RELATIONSHIP_BOW;
+    setBox(linkBoxes, i, Math.min(x1, x2) - linkPad, Math.min(y1, y2, cy) - linkPad, Math.max(x1, x2) + linkPad, Math.max(y1, y2) + linkPad);
+  });
+
+  const topicGrid = new BoxGrid(topicBoxes);
+  const edgeGrid = new BoxGrid(edgeBoxes);
+  const linkGrid = new BoxGrid(linkBoxes);
+  return {
+    topicsIn: (r) => topicGrid.query(r).map((i) => topics[i]),
+    edgesIn(r, dragged) {
+      const found = edgeGrid.query(r).map((i) => edges[i]);
+      if (!dragged || dragged.size === 0) return found;
+      return found.filter(({ parent, child }) => !dragged.has(parent.id) && !dragged.has(child.id));
+    },
+    crossLinksIn: (r) => linkGrid.query(r).map((i) => links[i]),
+  };
+}
