@@ -272,7 +272,12 @@ function restoreNodes(step: HistoryStep, anchor: MapDocument, inverse: Inverse |
   if (step.order !== null) inverse?.giveUp();
   // The inverse makes the note unnecessary: only a comparison against R would read it.
   const note = inverse === null || step.order !== null;
-  const moveTo = (node: MapNode, dx: number, dy: number): MapNode => ({ ...node, position: { dx, dy } });
+  const moveTo = (node: MapNode, dx: number, dy: number): MapNode => {
+    // The same copy as { ...node, position: { dx, dy } }, through the engine's faster clone.
+    const copy = { ...node };
+    copy.position = { dx, dy };
+    return copy;
+  };
   const changedAt = new Map<string, number>();
   for (let i = 0; i < step.changedIds.length; i++) changedAt.set(step.changedIds[i], i);
   const movedAt = new Map<string, number>();
