@@ -69,10 +69,10 @@ function columnMap(): MapDocument {
   return {
     ...doc,
     relationships: [
-      { id: "r0", fromId: "c0", toId: "c199", color: null, label: null },
-      { id: "r1", fromId: "F", toId: "c100", color: null, label: null },
-      { id: "r2", fromId: "c10", toId: "g1", color: null, label: null },
-      { id: "r3", fromId: "c10", toId: "nowhere", color: null, label: null },
+      { id: "r0", fromId: "c0", toId: "c199", label: null },
+      { id: "r1", fromId: "F", toId: "c100", label: null },
+      { id: "r2", fromId: "c10", toId: "g1", label: null },
+      { id: "r3", fromId: "c10", toId: "nowhere", label: null },
     ],
   };
 }

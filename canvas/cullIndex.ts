@@ -115,44 +115,62 @@ function setBox(boxes: Float64Array, i: number, left: number, top: number, right
 
 /**
  * Indexes the visible topics of `doc` (in drawing order), the edges from each expanded visible
- * topic to each of its existing children, and the cross-links whose both ends are visible.
+ * topic to each of its existing children, and the cross-links whose both ends are visible. Built on
+ * every change of the document, so it allocates no record per topic or edge: items are made only
+ * for what a query answers.
  */
 export function buildCullIndex(doc: MapDocument, topics: readonly MapNode[]): CullIndex {
-  const topicBoxes = new Float64Array(4 * topics.length);
-  const byId = new Map<string, MapNode>();
-  topics.forEach((node, i) => {
+  const count = topics.length;
+  const topicBoxes = new Float64Array(4 * count);
+  for (let i = 0; i < count; i++) {
+    const node = topics[i];
     const { dx, dy } = node.position;
     const hh = halfHeightBound(node);
     setBox(topicBoxes, i, dx - HALF_WIDTH, dy - hh, dx + HALF_WIDTH, dy + hh);
-    byId.set(node.id, node);
-  });
+  }
 
   // Every style of edge stays inside the box of its two centres; the stroke reaches half its width
-  // further, and a round cap as far.
-  const edges: EdgeItem[] = [];
-  for (const parent of topics) {
+  // further, and a round cap as far. An edge is its parent's place in `topics` and the child's
+  // place in the parent's `childIds`.
+  const nodes = doc.nodes;
+  let edgeCount = 0;
+  for (let i = 0; i < count; i++) if (!topics[i].isCollapsed) edgeCount += childIdsOf(topics[i]).length;
+  const edgeParent = new Int32Array(edgeCount);
+  const edgeSlot = new Int32Array(edgeCount);
+  const edgeChild: MapNode[] = [];
+  const edgeBoxes = new Float64Array(4 * edgeCount);
+  const pad = Number.isFinite(doc.lineWidth) ? Math.abs(doc.lineWidth) : 0;
+  let e = 0;
+  for (let i = 0; i < count; i++) {
+    const parent = topics[i];
     if (parent.isCollapsed) continue;
     const childIds = childIdsOf(parent);
-    for (let i = 0; i < childIds.length; i++) {
-      if (!Object.hasOwn(doc.nodes, childIds[i])) continue;
-      edges.push({ key: parent.id + "\u0000" + i, parent, child: doc.nodes[childIds[i]] });
+    const { dx: x1, dy: y1 } = parent.position;
+    for (let k = 0; k < childIds.length; k++) {
+      if (!Object.hasOwn(nodes, childIds[k])) continue;
+      const child = nodes[childIds[k]];
+      const { dx: x2, dy: y2 } = child.position;
+      edgeParent[e] = i;
+      edgeSlot[e] = k;
+      edgeChild.push(child);
+      setBox(edgeBoxes, e, Math.min(x1, x2) - pad, Math.min(y1, y2) - pad, Math.max(x1, x2) + pad, Math.max(y1, y2) + pad);
+      e++;
     }
   }
-  const edgeBoxes = new Float64Array(4 * edges.length);
-  const pad = Number.isFinite(doc.lineWidth) ? Math.abs(doc.lineWidth) : 0;
-  edges.forEach(({ parent, child }, i) => {
-    const { dx: x1, dy: y1 } = parent.position;
-    const { dx: x2, dy: y2 } = child.position;
-    setBox(edgeBoxes, i, Math.min(x1, x2) - pad, Math.min(y1, y2) - pad, Math.max(x1, x2) + pad, Math.max(y1, y2) + pad);
-  });
 
   // A cross-link stays inside the box of its ends and control point; its arrowhead reaches six
-  // stroke widths past the end.
-  const links: CrossLinkItem[] = [];
+  // stroke widths past the end. Only the topics that cross-links name are looked up.
   const relationships = Array.isArray(doc.relationships) ? doc.relationships : [];
+  const ends = new Map<string, MapNode | null>();
+  for (const r of relationships) {
+    ends.set(r.fromId, null);
+    ends.set(r.toId, null);
+  }
+  if (ends.size > 0) for (const node of topics) if (ends.has(node.id)) ends.set(node.id, node);
+  const links: CrossLinkItem[] = [];
   relationships.forEach((relationship, i) => {
-    const from = byId.get(relationship.fromId);
-    const to = byId.get(relationship.toId);
+    const from = ends.get(relationship.fromId);
+    const to = ends.get(relationship.toId);
     if (from && to) links.push({ key: `${i}`, relationship, from, to });
   });
   const linkBoxes = new Float64Array(4 * links.length);
@@ -165,14 +183,19 @@ export function buildCullIndex(doc: MapDocument, topics: readonly MapNode[]): Cu
   });
 
   const topicGrid = new BoxGrid(topicBoxes);
-  const edgeGrid = new BoxGrid(edgeBoxes);
+  const edgeGrid = new BoxGrid(edgeBoxes.subarray(0, 4 * e));
   const linkGrid = new BoxGrid(linkBoxes);
   return {
     topicsIn: (r) => topicGrid.query(r).map((i) => topics[i]),
     edgesIn(r, dragged) {
-      const found = edgeGrid.query(r).map((i) => edges[i]);
-      if (!dragged || dragged.size === 0) return found;
-      return found.filter(({ parent, child }) => !dragged.has(parent.id) && !dragged.has(child.id));
+      const found: EdgeItem[] = [];
+      for (const i of edgeGrid.query(r)) {
+        const parent = topics[edgeParent[i]];
+        const child = edgeChild[i];
+        if (dragged && (dragged.has(parent.id) || dragged.has(child.id))) continue;
+        found.push({ key: parent.id + "\u0000" + edgeSlot[i], parent, child });
+      }
+      return found;
     },
     crossLinksIn: (r) => linkGrid.query(r).map((i) => links[i]),
   };
