@@ -1,4 +1,5 @@
 import type { StringKey } from "./stringKeys";
+import { shortcutActionIds, type ShortcutActionId } from "../../workspace/shortcuts";
 
 /** Label keys of the layouts, indexed by layout id 0–4. */
 export const layoutLabelKeys = [
@@ -46,39 +47,22 @@ export function pictureFitKey(fit: keyof typeof pictureFitKeys): StringKey {
   return pictureFitKeys[fit];
 }
 
-// Shortcut actions whose row label is not the text named by the action id itself.
-const renamedShortcutLabels: Readonly<Record<string, StringKey>> = {
+// Shortcut actions whose row label is not the text named by the action id itself; every other
+// action id is its own label key.
+const renamedShortcutLabels: Readonly<Partial<Record<ShortcutActionId, StringKey>>> = {
   new: "newFile",
   deleteNodeBackspace: "deleteNode",
   editNodeSpace: "editNode",
   editNodeF2: "editNode",
 };
 
-const otherShortcutLabels: ReadonlySet<string> = new Set<StringKey>([
-  "save",
-  "saveAs",
-  "open",
-  "newTab",
-  "closeTab",
-  "nextTab",
-  "prevTab",
-  "undo",
-  "redo",
-  "search",
-  "copy",
-  "cut",
-  "paste",
-  "addChild",
-  "addSibling",
-  "deleteNode",
-  "panMode",
-]);
+const actionIds: ReadonlySet<string> = new Set(shortcutActionIds);
 
 /**
  * The label key of a row of the shortcut list, or undefined for an id that names no action.
  * The two Space and F2 editing bindings share the `editNode` label, Backspace shares `deleteNode`.
  */
 export function shortcutLabelKey(actionId: string): StringKey | undefined {
-  if (Object.hasOwn(renamedShortcutLabels, actionId)) return renamedShortcutLabels[actionId];
-  return otherShortcutLabels.has(actionId) ? (actionId as StringKey) : undefined;
+  if (!actionIds.has(actionId)) return undefined;
+  return renamedShortcutLabels[actionId as ShortcutActionId] ?? (actionId as StringKey);
 }

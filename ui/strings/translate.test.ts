@@ -2,7 +2,8 @@ import { describe, expect, it } from "vitest";
 import { jaOrEn } from "./jaOrEn";
 import { shortcutLabelKey } from "./labelKeys";
 import { effectiveLocale } from "./localeList";
-import type { StringKey } from "./stringKeys";
+import { stringKeys, type StringKey } from "./stringKeys";
+import { shortcutActionIds } from "../../workspace/shortcuts";
 import { translate } from "./translate";
 
 describe("translate", () => {
@@ -68,5 +69,9 @@ describe("shortcutLabelKey", () => {
     { actionId: "constructor", expected: undefined },
   ])("labels $actionId with $expected", ({ actionId, expected }) => {
     expect(shortcutLabelKey(actionId)).toBe(expected);
+  });
+
+  it("gives every action of the shortcut table a key of the string tables", () => {
+    for (const id of shortcutActionIds) expect(stringKeys).toContain(shortcutLabelKey(id));
   });
 });
