@@ -6,7 +6,7 @@ import { EdgeLayer } from "./EdgeLayer";
 import { TopicBox } from "./TopicBox";
 import { Marquee } from "./Marquee";
 import { contains, viewWindow, type Rect } from "./culling";
-import { buildCullIndex } from "./cullIndex";
+import { createCullIndexer } from "./cullIndex";
 
 /** How far beyond the canvas area, in area sizes, the drawn part of the map reaches. */
 const CULL_MARGIN = 0.5;
@@ -61,9 +61,10 @@ export function CanvasView() {
   }
 
   const topics = useMemo(() => store.visibleTopics(), [store, doc, focusId]);
-  // Built once per change of the document or of the visible topics; pan and zoom frames that
-  // choose a new window only ask it.
-  const index = useMemo(() => buildCullIndex(doc, topics), [doc, topics]);
+  // Made once per change of the document or of the visible topics (patched when only some topics'
+  // records changed); pan and zoom frames that choose a new window only ask it.
+  const indexer = useMemo(() => createCullIndexer(), []);
+  const index = useMemo(() => indexer(doc, topics), [indexer, doc, topics]);
   const shown = useMemo(() => index.topicsIn(win), [index, win]);
   const edges = useMemo(() => index.edgesIn(win, gesture.draggedIds), [index, gesture.draggedIds, win]);
   const crossLinks = useMemo(() => index.crossLinksIn(win), [index, win]);

@@ -1,4 +1,5 @@
 import { childIdsOf, parentIdOf, type MapDocument, type MapNode } from "../core/model";
+import { changedTopics } from "./topicChanges";
 
 const has = (doc: MapDocument, id: string): boolean => Object.hasOwn(doc.nodes, id);
 
@@ -88,4 +89,37 @@ export function outlineRows(doc: MapDocument): OutlineRow[] {
     for (let i = children.length - 1; i >= 0; i--) stack.push([children[i], depth + 1]);
   }
   return rows;
+}
+
+/**
+ * `visibleTopics` that remembers its last answer: when only the records of some topics changed
+ * (their text, style or position), the last list is patched with the new records, which gives what
+ * a full walk would give since which topics show and in what order depends only on the tree.
+ */
+export function createVisibleTopics(): (doc: MapDocument, focusId: string | null) => MapNode[] {
+  let lastDoc: MapDocument | null = null;
+  let lastFocus: string | null = null;
+  let last: MapNode[] = [];
+  let places = new Map<string, number>();
+  return (doc, focusId) => {
+    if (doc === lastDoc && focusId === lastFocus) return last;
+    const changed = lastDoc !== null && focusId === lastFocus ? changedTopics(lastDoc, doc) : null;
+    if (changed === null) {
+      last = visibleTopics(doc, focusId);
+      places = new Map();
+      last.forEach((node, i) => places.set(node.id, i));
+    } else if (changed.size > 0) {
+      let patched: MapNode[] | null = null;
+      for (const [id, node] of changed) {
+        const i = places.get(id);
+        if (i === undefined) continue;
+        patched ??= last.slice();
+        patched[i] = node;
+      }
+      if (patched) last = patched;
+    }
+    lastDoc = doc;
+    lastFocus = focusId;
+    return last;
+  };
 }

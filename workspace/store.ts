@@ -13,7 +13,7 @@ import type { MapDocument, MapNode } from "../core/model";
 import { measureNode, type NodeSize } from "../core/metrics";
 import { centreAfterLayout, initialView, type CanvasArea, type ViewTransform } from "../canvas/view";
 import { validFocus } from "../canvas/focus";
-import { outlineRows, visibleTopics, type OutlineRow } from "../canvas/visibility";
+import { createVisibleTopics, outlineRows, type OutlineRow } from "../canvas/visibility";
 import type { AppSettings } from "./settings";
 import { createLiveState, type LiveState } from "./liveState";
 import type { HistoryEntry } from "./historyStep";
@@ -138,7 +138,8 @@ export function createEditorStore(initial: EditorState, platform: EditorPlatform
   // measures differently, so the root flag is part of the key.
   const sizes = new WeakMap<MapNode, NodeSize>();
   const rootSizes = new WeakMap<MapNode, NodeSize>();
-  const visible = memo((doc: MapDocument, focusId: string | null) => visibleTopics(doc, focusId));
+  // Patched rather than rebuilt when an edit only changes some topics' records.
+  const visible = createVisibleTopics();
   const rows = memo((doc: MapDocument) => outlineRows(doc));
   const table = memo((doc: MapDocument, topics: MapNode[]) => {
     const result = new Map<string, NodeSize>();

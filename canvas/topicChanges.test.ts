@@ -1,0 +1,93 @@
+import { describe, expect, it } from "vitest";
+import { buildCullIndex, createCullIndexer, type CullIndex } from "./cullIndex";
+import { changedTopics } from "./topicChanges";
+import { createVisibleTopics, visibleTopics } from "./visibility";
+import { testMap } from "./testMaps";
+import type { Rect } from "./culling";
+import type { MapDocument, MapNode } from "../core/model";
+
+// C is collapsed (G hidden); I floats with its child J; a cross-link joins E and H.
+const base: MapDocument = Object.freeze({
+  ...testMap({ A: ["B", "C", "D"], B: ["E", "F"], C: ["G"], D: ["H"], I: ["J"] }, { C: { isCollapsed: true }, I: { parentId: null } }),
+  relationships: Object.freeze([{ id: "r1", fromId: "E", toId: "H", label: null }]) as MapDocument["relationships"],
+});
+
+function edit(doc: MapDocument, id: string, change: Partial<MapNode>): MapDocument {
+  return Object.freeze({ ...doc, nodes: Object.freeze({ ...doc.nodes, [id]: Object.freeze({ ...doc.nodes[id], ...change }) }) });
+}
+const at = (dx: number, dy: number) => ({ position: { dx, dy } });
+
+const windows: Rect[] = [
+  { left: -1e7, top: -1e7, right: 1e7, bottom: 1e7 },
+  { left: -100, top: -100, right: 300, bottom: 200 },
+  { left: 4000, top: -4000, right: 9000, bottom: -1000 },
+];
+
+/** Everything the index answers, in a form that compares records by content and order. */
+function answers(index: CullIndex) {
+  return windows.map((r) => ({
+    topics: index.topicsIn(r),
+    edges: index.edgesIn(r, null),
+    edgesDragging: index.edgesIn(r, new Set(["B"])),
+    links: index.crossLinksIn(r),
+  }));
+}
+
+type Case = { name: string; change: (doc: MapDocument) => MapDocument; focus?: string | null; patched: boolean };
+
+const cases: Case[] = [
+  { name: "a topic's text grows to many lines", change: (d) => edit(d, "E", { text: "long ".repeat(400) }), patched: true },
+  { name: "a leaf moves far into other cells", change: (d) => edit(d, "F", at(7000, -3000)), patched: true },
+  { name: "a parent moves (its edges follow)", change: (d) => edit(d, "B", at(5000, -2000)), patched: true },
+  { name: "a cross-link end moves", change: (d) => edit(d, "H", at(6000, -1500)), patched: true },
+  { name: "a hidden topic changes", change: (d) => edit(d, "G", { text: "hidden", ...at(8000, -2000) }), patched: true },
+  { name: "a floating topic and the root change together", change: (d) => edit(edit(d, "I", at(4500, -3500)), "A", { color: 1 }), patched: true },
+  { name: "only the title changes", change: (d) => Object.freeze({ ...d, fileName: "x" }), patched: true },
+  { name: "a branch expands", change: (d) => edit(d, "C", { isCollapsed: false }), patched: false },
+  { name: "children are reordered", change: (d) => edit(d, "B", { childIds: ["F", "E"] }), patched: false },
+  { name: "a topic is re-parented", change: (d) => edit(edit(edit(d, "J", { parentId: "B" }), "B", { childIds: ["E", "F", "J"] }), "I", { childIds: [] }), patched: false },
+  {
+    name: "a topic is added",
+    change: (d) => edit(Object.freeze({ ...d, nodes: { ...d.nodes, K: { ...d.nodes.F, id: "K" } } }), "F", { childIds: ["K"] }),
+    patched: false,
+  },
+  { name: "the line width changes", change: (d) => Object.freeze({ ...d, lineWidth: 40 }), patched: true },
+  { name: "the focus moves to a branch", change: (d) => edit(d, "E", at(5500, -2500)), focus: "B", patched: true },
+];
+
+describe("patched visible topics and cull index", () => {
+  it.each(cases)("$name: changedTopics tells a patchable change", ({ change, patched }) => {
+    expect(changedTopics(base, change(base)) !== null).toBe(patched);
+  });
+
+  it.each(cases)("$name: answers exactly what a full rebuild does", ({ change, focus = null }) => {
+    const visible = createVisibleTopics();
+    const indexer = createCullIndexer();
+    const first = indexer(base, visible(base, null));
+    // Two steps: the edit, and the edit of the edited document, so a patch also starts from a patch.
+    let doc = base;
+    for (let step = 0; step < 2; step++) {
+      doc = step === 0 ? change(doc) : edit(doc, "D", at(300 * step, 9000));
+      const topics = visible(doc, focus);
+      const full = visibleTopics(doc, focus);
+      expect(topics).toEqual(full);
+      topics.forEach((node, i) => expect(node).toBe(full[i]));
+      expect(answers(indexer(doc, topics))).toEqual(answers(buildCullIndex(doc, full)));
+    }
+    // An index made earlier still answers for its own document once the parts have moved on.
+    expect(answers(first)).toEqual(answers(buildCullIndex(base, visibleTopics(base, null))));
+  });
+
+  it("a long run of small edits keeps agreeing with a full rebuild", () => {
+    const visible = createVisibleTopics();
+    const indexer = createCullIndexer();
+    const ids = Object.keys(base.nodes);
+    let doc = base;
+    for (let step = 0; step < 60; step++) {
+      const id = ids[(step * 7) % ids.length];
+      doc = edit(doc, id, { ...at(((step * 1931) % 20000) - 10000, ((step * 733) % 9000) - 4500), text: "t".repeat(step * 13) });
+      const full = visibleTopics(doc, null);
+      expect(answers(indexer(doc, visible(doc, null)))).toEqual(answers(buildCullIndex(doc, full)));
+    }
+  });
+});

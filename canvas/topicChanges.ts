@@ -1,0 +1,63 @@
+// What changed between two versions of a document, as far as the canvas's derived lists care. An
+// edit replaces the records of the topics it touches and keeps every other record as it was, so
+// comparing records by identity finds the touched topics without looking inside the others.
+
+import { childIdsOf, parentIdOf, type MapDocument, type MapNode } from "../core/model";
+
+/** Past this share of the map, rebuilding from scratch costs no more than patching. */
+const MAX_SHARE = 1 / 8;
+
+function sameChildren(a: MapNode, b: MapNode): boolean {
+  const x = childIdsOf(a);
+  const y = childIdsOf(b);
+  if (x === y) return true;
+  if (x.length !== y.length) return false;
+  for (let i = 0; i < x.length; i++) if (x[i] !== y[i]) return false;
+  return true;
+}
+
+let lastPrev: MapDocument | null = null;
+let lastNext: MapDocument | null = null;
+let lastAnswer: Map<string, MapNode> | null = null;
+
+/**
+ * The topics of `next` whose records differ from those of `prev`, by id, when the change leaves the
+ * tree as it was: the same topics in the same order, the same root, and every topic with the same
+ * parent, children and collapsed state. Answers null for any other change (and for a change of many
+ * topics), which the caller meets with a full rebuild.
+ */
+export function changedTopics(prev: MapDocument, next: MapDocument): Map<string, MapNode> | null {
+  if (prev === lastPrev && next === lastNext) return lastAnswer;
+  const answer = compare(prev, next);
+  lastPrev = prev;
+  lastNext = next;
+  lastAnswer = answer;
+  return answer;
+}
+
+function compare(prev: MapDocument, next: MapDocument): Map<string, MapNode> | null {
+  if (prev.rootId !== next.rootId) return null;
+  const changed = new Map<string, MapNode>();
+  if (prev.nodes === next.nodes) return changed;
+  const before = Object.keys(prev.nodes);
+  const after = Object.keys(next.nodes);
+  if (before.length !== after.length) return null;
+  const limit = Math.max(16, after.length * MAX_SHARE);
+  for (let i = 0; i < after.length; i++) {
+    const id = after[i];
+    // The map order decides the order floating topics are drawn in, so it must hold too.
+    if (before[i] !== id) return null;
+    const a = prev.nodes[id];
+    const b = next.nodes[id];
+    if (a === b) continue;
+    if (
+      a == null || b == null || a.id !== b.id || parentIdOf(a) !== parentIdOf(b) ||
+      a.isCollapsed !== b.isCollapsed || !sameChildren(a, b)
+    ) {
+      return null;
+    }
+    changed.set(id, b);
+    if (changed.size > limit) return null;
+  }
+  return changed;
+}
