@@ -1,7 +1,7 @@
 // Synthetic maps for the benchmarks: a root with a bushy tree below it, Latin and Japanese titles
 // (some on two lines), a few pictures, notes, links, subtitles and icons, some floating topics
 // and cross-links. The same seed always gives the same map.
-import { createDocument, type MapDocument, type MapNode, type Relationship } from "../core/model";
+import { createDocument, NEW_TOPIC_ATTRIBUTES, type MapDocument, type MapNode, type Relationship } from "../core/model";
 
 const LATIN = ["Planning", "Budget", "Research", "Design review", "Launch", "Marketing", "Risks", "Hiring", "Roadmap", "Notes", "Follow up", "Quarterly goals"];
 const JAPANESE = ["企画", "予算の見直し", "調査", "デザインレビュー", "公開準備", "広報", "リスク管理", "採用計画", "ロードマップ", "議事録", "次の打ち合わせ", "四半期の目標"];
@@ -47,11 +47,7 @@ export function syntheticMap(count: number, seed = 1): MapDocument {
       position: floating ? { dx: 5000 + i, dy: -2000 } : { dx: 0, dy: 0 },
       parentId,
       childIds: [],
-      isCollapsed: false,
-      fontSize: 14,
-      fontFamily: "default",
-      borderWidth: 1.5,
-      hasShadow: true,
+      ...NEW_TOPIC_ATTRIBUTES,
       shape: "rounded-rectangle",
     };
     const r = rand();

@@ -1,5 +1,5 @@
 // Small documents for tests and benchmarks, built the way the editor builds them.
-import { createDocument, type MapDocument, type MapNode } from "./model";
+import { createDocument, NEW_TOPIC_ATTRIBUTES, type MapDocument, type MapNode } from "./model";
 
 /**
  * A new document whose tree is given as parent id → child ids; every topic but the root is a
@@ -22,11 +22,7 @@ export function buildDocument(
       position: { dx: 0, dy: 0 },
       parentId: parent,
       childIds: tree[id] ?? [],
-      isCollapsed: false,
-      fontSize: 14,
-      fontFamily: "default",
-      borderWidth: 1.5,
-      hasShadow: true,
+      ...NEW_TOPIC_ATTRIBUTES,
       shape: "rounded-rectangle",
     };
   }

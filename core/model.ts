@@ -127,6 +127,15 @@ export const DEFAULT_BORDER_WIDTH = 1.5;
 export const DEFAULT_FONT_SIZE = 14;
 export const ROOT_FONT_SIZE = 16;
 
+/** The attributes every topic made by the editor starts with, after its own six fields. */
+export const NEW_TOPIC_ATTRIBUTES = {
+  isCollapsed: false,
+  fontSize: DEFAULT_FONT_SIZE,
+  fontFamily: "default",
+  borderWidth: DEFAULT_BORDER_WIDTH,
+  hasShadow: true,
+} as const;
+
 /** A new document holding only its root at (150, 300); not laid out. */
 export function createDocument(
   rootColor: ArgbColor = DEFAULT_ROOT_COLOR,

@@ -72,11 +72,4 @@ export function withNodes(doc: MapDocument, changed: readonly MapNode[]): MapDoc
   return { ...doc, nodes };
 }
 
-/** The attributes every topic made by the editor starts with, after its own six fields. */
-export const NEW_TOPIC_ATTRIBUTES = {
-  isCollapsed: false,
-  fontSize: 14,
-  fontFamily: "default",
-  borderWidth: 1.5,
-  hasShadow: true,
-} as const;
+export { NEW_TOPIC_ATTRIBUTES } from "../model";
