@@ -2,7 +2,7 @@ import { defineConfig } from "vitest/config";
 
 export default defineConfig({
   test: {
-    include: ["{core,canvas,workspace,ui}/**/*.test.{ts,tsx}"],
+    include: ["{core,strings,geometry,workspace,canvas,ui}/**/*.test.{ts,tsx}"],
     environment: "node",
   },
 });

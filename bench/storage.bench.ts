@@ -10,7 +10,7 @@ const output = (await build({
   configFile: false,
   logLevel: "silent",
   root: join(import.meta.dirname, ".."),
-  build: { write: false, lib: { entry: { storage: "workspace/storage.ts" }, formats: ["es"] } },
+  build: { write: false, lib: { entry: { storage: "ui/platform/indexedDbStorage.ts" }, formats: ["es"] } },
 })) as Rollup.RollupOutput | Rollup.RollupOutput[];
 const code = [output].flat()[0].output.find((item) => item.type === "chunk")!.code as string;
 
@@ -31,7 +31,7 @@ const load = async () => {
 };
 await load();
 
-type Lib = typeof import("../workspace/storage");
+type Lib = typeof import("../ui/platform/indexedDbStorage");
 const text = (chars: number) => `"${"地図のトピック、".repeat(Math.ceil(chars / 8)).slice(0, chars)}"`;
 
 for (const megachars of [1, 3]) {

@@ -1,7 +1,7 @@
 // How much one interface text costs. A render of the editor looks up some hundred texts, so a
 // lookup should stay well below a microsecond. Run: npx tsx bench/translate.bench.ts
-import { stringKeys } from "../ui/strings/stringKeys";
-import { translate } from "../ui/strings/translate";
+import { stringKeys } from "../strings/stringKeys";
+import { translate } from "../strings/translate";
 
 const cases: [string, string][] = [
   ["ja", "the Japanese table"],

@@ -1,12 +1,12 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
-import { useEditor, useEditorStore } from "../ui/useEditor";
+import { useEditor, useEditorStore } from "./useEditor";
 import { toggleCollapseTopic, wheelOnCanvas } from "../workspace/editorActions";
 import { Background } from "./Background";
 import { EdgeLayer } from "./EdgeLayer";
 import { TopicBox } from "./TopicBox";
 import { Marquee } from "./Marquee";
-import { contains, viewWindow, type Rect } from "./culling";
-import { createCullIndexer } from "./cullIndex";
+import { contains, viewWindow, type Rect } from "../geometry/culling";
+import { createCullIndexer } from "../geometry/cullIndex";
 
 /** How far beyond the canvas area, in area sizes, the drawn part of the map reaches. */
 const CULL_MARGIN = 0.5;

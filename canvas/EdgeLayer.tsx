@@ -1,10 +1,10 @@
 import { memo } from "react";
 import { argbToCss, RELATIONSHIP_COLOR, type MapDocument, type MapNode } from "../core/model";
-import { edgePath } from "./edgePath";
-import { relationshipStrokeWidth } from "./relationshipPath";
-import { cutEdge, cutRelationship } from "./cutPath";
-import type { EdgeItem, Rect } from "./culling";
-import type { CrossLinkItem } from "./cullIndex";
+import { edgePath } from "../geometry/edgePath";
+import { relationshipStrokeWidth } from "../geometry/relationshipPath";
+import { cutEdge, cutRelationship } from "../geometry/cutPath";
+import type { EdgeItem, Rect } from "../geometry/culling";
+import type { CrossLinkItem } from "../geometry/cullIndex";
 
 export type { CrossLinkItem };
 

@@ -1,7 +1,7 @@
 import { memo, type CSSProperties, type MouseEvent } from "react";
 import { argbToCss, childIdsOf, isPresent, safeLinkUrl, type MapNode } from "../core/model";
 import { fontStack } from "../core/metrics";
-import { handDrawnAngle } from "./handDrawn";
+import { handDrawnAngle } from "../geometry/handDrawn";
 import { CollapseControl } from "./CollapseControl";
 
 export interface TopicBoxProps {

@@ -4,9 +4,9 @@ import { join } from "node:path";
 import type { Browser, Page } from "playwright-core";
 import { launchChromium, productionBundle, serveBundle, testBundle, trackErrors } from "./harness";
 import { overlapMap, picture, showcaseMap } from "./fixtures/canvasMaps";
-import { edgePath } from "../canvas/edgePath";
-import { relationshipPath } from "../canvas/relationshipPath";
-import { visibleTopics } from "../canvas/visibility";
+import { edgePath } from "../geometry/edgePath";
+import { relationshipPath } from "../geometry/relationshipPath";
+import { visibleTopics } from "../geometry/visibility";
 import type { MapDocument } from "../core/model";
 
 const shots = join(import.meta.dirname, "..", "build", "screenshots");

@@ -29,7 +29,7 @@ beforeAll(async () => {
     build: {
       write: false,
       minify: false,
-      lib: { entry: { storage: "workspace/storage.ts", settings: "workspace/settings.ts" }, formats: ["es"] },
+      lib: { entry: { storage: "ui/platform/indexedDbStorage.ts", settings: "workspace/settings.ts" }, formats: ["es"] },
     },
   })) as Rollup.RollupOutput | Rollup.RollupOutput[];
   for (const out of [output].flat()) {
@@ -61,7 +61,7 @@ async function session(): Promise<{ context: BrowserContext; page: Page; errors:
   return { context, page, errors, restart };
 }
 
-type Lib = { storage: typeof import("../workspace/storage"); settings: typeof import("../workspace/settings") };
+type Lib = { storage: typeof import("../ui/platform/indexedDbStorage"); settings: typeof import("../workspace/settings") };
 declare global {
   interface Window {
     lib: Lib;

@@ -1,7 +1,7 @@
 import type { CSSProperties } from "react";
 import { CanvasView } from "../canvas/CanvasView";
 import { themeVariables } from "./theme/tokens";
-import { useEditor } from "./useEditor";
+import { useEditor } from "../canvas/useEditor";
 
 /** The window: the editor's application area around the canvas, in the appearance in force. */
 export function App() {

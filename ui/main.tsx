@@ -2,13 +2,13 @@ import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
 import { createDocument } from "../core/model";
 import { setTextMeasurer } from "../core/metrics";
-import { openStorage } from "../workspace/storage";
+import { openStorage } from "./platform/indexedDbStorage";
 import { loadSettings, persistSettings } from "../workspace/settings";
 import { createEditorStore, initialEditorState } from "../workspace/store";
 import { showPlaceholderEditor } from "../workspace/editorActions";
-import { EditorStoreProvider } from "./useEditor";
+import { EditorStoreProvider } from "../canvas/useEditor";
 import { App } from "./App";
-import { canvasTextMeasurer } from "./canvasTextMeasurer";
+import { canvasTextMeasurer } from "./platform/canvasTextMeasurer";
 import "./styles.css";
 
 async function start() {

@@ -5,14 +5,14 @@ import type { MapDocument } from "../core/model";
 import {
   applyWheel, centreForActivation, panBy, setZoom, zoomIn, zoomOut,
   type ViewTransform, type WheelInput,
-} from "../canvas/view";
-import { toggleFocus } from "../canvas/focus";
+} from "../geometry/view";
+import { toggleFocus } from "../geometry/focus";
 import { liveStateFrom, noGesture, type EditorStore, type TabState } from "./store";
 import { toggleCollapse } from "./editOps";
 import type { EditDeps } from "../core/operations";
-import { translate } from "../ui/strings/translate";
+import { translate } from "../strings/translate";
 import { effectiveLocale } from "./settings";
-import type { StringKey } from "../ui/strings/stringKeys";
+import type { StringKey } from "../strings/stringKeys";
 
 function setView(store: EditorStore, change: (view: ViewTransform) => ViewTransform): void {
   store.update((s) => {

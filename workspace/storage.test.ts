@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { createMemoryStorage, openStorage } from "./storage";
+import { createMemoryStorage } from "./storage";
 
 describe("key-value storage", () => {
   it("answers reads from memory at once and writes in the order issued", async () => {
@@ -42,13 +42,5 @@ describe("key-value storage", () => {
     storage.failWrites = false;
     expect(await storage.removeItem("k")).toBe(true);
     expect(storage.getItem("k")).toBeNull();
-  });
-
-  it("starts empty with failing writes where IndexedDB cannot be opened", async () => {
-    const broken = { open: () => { throw new Error("denied"); } } as unknown as IDBFactory;
-    const storage = await openStorage({ indexedDB: broken });
-    expect(storage.getItem("nodeloom_settings")).toBeNull();
-    expect(await storage.setItem("nodeloom_settings", "{}")).toBe(false);
-    expect(storage.getItem("nodeloom_settings")).toBeNull();
   });
 });

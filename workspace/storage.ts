@@ -2,14 +2,11 @@
 // start and written back in order. Nothing else in the interface touches IndexedDB or
 // localStorage.
 //
-//   const storage = await openStorage();       // before the first render; never rejects
+//   const storage = new QueuedStorage(backend, records);   // the page opens IndexedDB (ui/platform)
 //   storage.getItem(settingsKey)               // synchronous, from memory; null when absent
 //   await storage.setItem(key, text)           // true once stored, false when the write failed
 //   await storage.removeItem(key)              // true once removed, false when it failed
 //   await storage.whenIdle()                   // every write issued so far has finished
-//
-// Opening also registers the before-close handler of the host bridge, which the desktop host
-// awaits (for a bounded time) before it closes the window, so writes already issued are not lost.
 //
 // Reads answer the latest value handed to setItem/removeItem at once, even while its write is
 // still on its way. A write that fails leaves the record as the storage holds it, so a later read
@@ -22,8 +19,6 @@
 //
 // createMemoryStorage() is a stand-in with the same behaviour for tests; it can simulate a full
 // store (a quota on the characters of keys and values) and failing writes.
-
-import { setBeforeCloseHandler } from "./hostBridge";
 
 export interface KeyValueStorage {
   getItem(key: string): string | null;
@@ -38,7 +33,7 @@ export const sessionKey = "nodeloom_workspace_session_v1";
 export const backupKeyPrefix = "nodeloom_backups_v1:";
 
 /** Where records actually go. `write` with a null text removes the record; it rejects on failure. */
-interface RecordBackend {
+export interface RecordBackend {
   write(key: string, text: string | null): Promise<void>;
 }
 
@@ -48,7 +43,7 @@ interface PendingWrite {
   settle: ((ok: boolean) => void)[];
 }
 
-class QueuedStorage implements KeyValueStorage {
+export class QueuedStorage implements KeyValueStorage {
   private readonly cache: Map<string, string>;
   /** What the backend is known to hold, for undoing a failed write in the cache. */
   private readonly stored: Map<string, string>;
@@ -166,85 +161,5 @@ export function createMemoryStorage(initial: Record<string, string> = {}, option
     set: (value: boolean) => (control.failWrites = value),
   });
   storage.snapshot = () => Object.fromEntries(records);
-  return storage;
-}
-
-export interface OpenStorageOptions {
-  /** The IndexedDB factory; the page's own by default. */
-  indexedDB?: IDBFactory;
-  databaseName?: string;
-}
-
-const defaultDatabaseName = "nodeloom";
-const storeName = "records";
-
-function requestResult<T>(request: IDBRequest<T>): Promise<T> {
-  return new Promise((resolve, reject) => {
-    request.onsuccess = () => resolve(request.result);
-    request.onerror = () => reject(request.error);
-  });
-}
-
-function openDatabase(factory: IDBFactory, name: string): Promise<IDBDatabase> {
-  return new Promise((resolve, reject) => {
-    const request = factory.open(name, 1);
-    request.onupgradeneeded = () => {
-      if (!request.result.objectStoreNames.contains(storeName)) request.result.createObjectStore(storeName);
-    };
-    request.onsuccess = () => resolve(request.result);
-    request.onerror = () => reject(request.error);
-    request.onblocked = () => reject(new Error("database blocked by another connection"));
-  });
-}
-
-async function readAll(db: IDBDatabase): Promise<[string, string][]> {
-  const store = db.transaction(storeName, "readonly").objectStore(storeName);
-  const [keys, values] = await Promise.all([requestResult(store.getAllKeys()), requestResult(store.getAll())]);
-  const records: [string, string][] = [];
-  keys.forEach((key, i) => {
-    if (typeof key === "string" && typeof values[i] === "string") records.push([key, values[i]]);
-  });
-  return records;
-}
-
-function indexedDbBackend(db: IDBDatabase): RecordBackend {
-  return {
-    write(key, text) {
-      return new Promise((resolve, reject) => {
-        const transaction = db.transaction(storeName, "readwrite");
-        const store = transaction.objectStore(storeName);
-        if (text === null) store.delete(key);
-        else store.put(text, key);
-        transaction.oncomplete = () => resolve();
-        transaction.onerror = () => reject(transaction.error);
-        transaction.onabort = () => reject(transaction.error ?? new Error("write aborted"));
-      });
-    },
-  };
-}
-
-const unavailable: RecordBackend = {
-  write: () => Promise.reject(new Error("storage unavailable")),
-};
-
-/**
- * Opens the editor's database and reads every record into memory. When the database cannot be
- * opened or read, the editor still starts: it sees no records and every write reports failure.
- */
-export async function openStorage(options: OpenStorageOptions = {}): Promise<KeyValueStorage> {
-  try {
-    const factory = options.indexedDB ?? globalThis.indexedDB;
-    const db = await openDatabase(factory, options.databaseName ?? defaultDatabaseName);
-    // Another page opening a newer version must not hang on us; our writes then fail.
-    db.onversionchange = () => db.close();
-    return letCloseWait(new QueuedStorage(indexedDbBackend(db), await readAll(db)));
-  } catch {
-    return letCloseWait(new QueuedStorage(unavailable, []));
-  }
-}
-
-/** Closing the window waits (a bounded moment) until the writes already issued have reached the database. */
-function letCloseWait(storage: KeyValueStorage): KeyValueStorage {
-  setBeforeCloseHandler(() => storage.whenIdle());
   return storage;
 }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { createDocument } from "../core/model";
-import { testMap } from "../canvas/testMaps";
+import { testMap } from "../geometry/testMaps";
 import { defaultSettings } from "./settings";
 import { createEditorStore, initialEditorState, type EditorStore } from "./store";
 import {

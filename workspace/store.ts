@@ -11,9 +11,9 @@
 
 import type { MapDocument, MapNode } from "../core/model";
 import { measureNode, type NodeSize } from "../core/metrics";
-import { centreAfterLayout, initialView, type CanvasArea, type ViewTransform } from "../canvas/view";
-import { validFocus } from "../canvas/focus";
-import { createVisibleTopics, outlineRows, type OutlineRow } from "../canvas/visibility";
+import { centreAfterLayout, initialView, type CanvasArea, type ViewTransform } from "../geometry/view";
+import { validFocus } from "../geometry/focus";
+import { createVisibleTopics, outlineRows, type OutlineRow } from "../geometry/visibility";
 import type { AppSettings } from "./settings";
 import { createLiveState, type LiveState } from "./liveState";
 import type { HistoryEntry } from "./historyStep";

@@ -2,8 +2,8 @@ import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { showcaseMap } from "../fixtures/canvasMaps";
-import { edgePath } from "../../canvas/edgePath";
-import { visibleTopics } from "../../canvas/visibility";
+import { edgePath } from "../../geometry/edgePath";
+import { visibleTopics } from "../../geometry/visibility";
 import type { MapDocument } from "../../core/model";
 import { HostProcess, pixel, screenshotDir, windowScreenshot } from "./hostProcess";
 

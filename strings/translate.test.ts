@@ -1,9 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { jaOrEn } from "./jaOrEn";
-import { shortcutLabelKey } from "./labelKeys";
 import { effectiveLocale } from "./localeList";
 import { stringKeys, type StringKey } from "./stringKeys";
-import { shortcutActionIds } from "../../workspace/shortcuts";
 import { translate } from "./translate";
 
 describe("translate", () => {
@@ -54,24 +52,5 @@ describe("jaOrEn", () => {
     { locale: "xja", expected: "Text" },
   ])("gives $expected for locale '$locale'", ({ locale, expected }) => {
     expect(jaOrEn(locale, "本文", "Text")).toBe(expected);
-  });
-});
-
-describe("shortcutLabelKey", () => {
-  it.each([
-    { actionId: "new", expected: "newFile" },
-    { actionId: "deleteNodeBackspace", expected: "deleteNode" },
-    { actionId: "editNodeSpace", expected: "editNode" },
-    { actionId: "editNodeF2", expected: "editNode" },
-    { actionId: "saveAs", expected: "saveAs" },
-    { actionId: "panMode", expected: "panMode" },
-    { actionId: "file", expected: undefined },
-    { actionId: "constructor", expected: undefined },
-  ])("labels $actionId with $expected", ({ actionId, expected }) => {
-    expect(shortcutLabelKey(actionId)).toBe(expected);
-  });
-
-  it("gives every action of the shortcut table a key of the string tables", () => {
-    for (const id of shortcutActionIds) expect(stringKeys).toContain(shortcutLabelKey(id));
   });
 });

@@ -1,5 +1,5 @@
-import type { StringKey } from "./stringKeys";
-import { shortcutActionIds, type ShortcutActionId } from "../../workspace/shortcuts";
+import type { StringKey } from "../strings/stringKeys";
+import { shortcutActionIds, type ShortcutActionId } from "./shortcuts";
 
 /** Label keys of the layouts, indexed by layout id 0–4. */
 export const layoutLabelKeys = [

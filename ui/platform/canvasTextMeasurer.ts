@@ -1,4 +1,4 @@
-import type { TextMeasurer } from "../core/metrics";
+import type { TextMeasurer } from "../../core/metrics";
 
 /** Text widths from one reused 2D drawing context; undefined when the page offers none. */
 export function canvasTextMeasurer(): TextMeasurer | null {

@@ -1,8 +1,8 @@
 import { describe, expect, it } from "vitest";
-import { createDriver, deepFreeze } from "../../workspace/testDriver";
-import { createDocument, type MapDocument, type MapNode } from "../model";
-import { writeNativeDocument } from "../nativeFormat";
-import { pictureBox } from "./picture";
+import { createDriver, deepFreeze } from "./testDriver";
+import { createDocument, type MapDocument, type MapNode } from "../core/model";
+import { writeNativeDocument } from "../core/nativeFormat";
+import { pictureBox } from "../core/operations/picture";
 
 // root ─ a ─ a1
 //      ├ b ─ b1, b2

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { createDriver, deepFreeze } from "../workspace/testDriver";
-import { clipboardText, EMPTY_CLIPBOARD } from "./clipboard";
-import { createDocument, type MapDocument, type MapNode } from "./model";
+import { createDriver, deepFreeze } from "./testDriver";
+import { clipboardText, EMPTY_CLIPBOARD } from "../core/clipboard";
+import { createDocument, type MapDocument, type MapNode } from "../core/model";
 
 // root ─ a ─ a1 ─ a11
 //      │    └ a2
@@ -51,7 +51,7 @@ describe("copy", () => {
   });
 
   it("is stored although the system clipboard write fails", async () => {
-    const { copy } = await import("../workspace/editOps");
+    const { copy } = await import("./editOps");
     const d = createDriver(fixture());
     d.select("b");
     expect(copy(d.state, { writeClipboardText: () => { throw new Error("denied"); } })?.roots).toEqual(["b"]);

@@ -1,0 +1,89 @@
+// The page's IndexedDB database behind the editor's key-value storage: one database "nodeloom"
+// with one object store "records", read into memory once at start, before the first render.
+//
+//   const storage = await openStorage();       // never rejects
+//
+// Opening also registers the before-close handler of the host bridge, which the desktop host
+// awaits (for a bounded time) before it closes the window, so writes already issued are not lost.
+import { setBeforeCloseHandler } from "../../workspace/hostBridge";
+import { QueuedStorage, type KeyValueStorage, type RecordBackend } from "../../workspace/storage";
+
+export interface OpenStorageOptions {
+  /** The IndexedDB factory; the page's own by default. */
+  indexedDB?: IDBFactory;
+  databaseName?: string;
+}
+
+const defaultDatabaseName = "nodeloom";
+const storeName = "records";
+
+function requestResult<T>(request: IDBRequest<T>): Promise<T> {
+  return new Promise((resolve, reject) => {
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = () => reject(request.error);
+  });
+}
+
+function openDatabase(factory: IDBFactory, name: string): Promise<IDBDatabase> {
+  return new Promise((resolve, reject) => {
+    const request = factory.open(name, 1);
+    request.onupgradeneeded = () => {
+      if (!request.result.objectStoreNames.contains(storeName)) request.result.createObjectStore(storeName);
+    };
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = () => reject(request.error);
+    request.onblocked = () => reject(new Error("database blocked by another connection"));
+  });
+}
+
+async function readAll(db: IDBDatabase): Promise<[string, string][]> {
+  const store = db.transaction(storeName, "readonly").objectStore(storeName);
+  const [keys, values] = await Promise.all([requestResult(store.getAllKeys()), requestResult(store.getAll())]);
+  const records: [string, string][] = [];
+  keys.forEach((key, i) => {
+    if (typeof key === "string" && typeof values[i] === "string") records.push([key, values[i]]);
+  });
+  return records;
+}
+
+function indexedDbBackend(db: IDBDatabase): RecordBackend {
+  return {
+    write(key, text) {
+      return new Promise((resolve, reject) => {
+        const transaction = db.transaction(storeName, "readwrite");
+        const store = transaction.objectStore(storeName);
+        if (text === null) store.delete(key);
+        else store.put(text, key);
+        transaction.oncomplete = () => resolve();
+        transaction.onerror = () => reject(transaction.error);
+        transaction.onabort = () => reject(transaction.error ?? new Error("write aborted"));
+      });
+    },
+  };
+}
+
+const unavailable: RecordBackend = {
+  write: () => Promise.reject(new Error("storage unavailable")),
+};
+
+/**
+ * Opens the editor's database and reads every record into memory. When the database cannot be
+ * opened or read, the editor still starts: it sees no records and every write reports failure.
+ */
+export async function openStorage(options: OpenStorageOptions = {}): Promise<KeyValueStorage> {
+  try {
+    const factory = options.indexedDB ?? globalThis.indexedDB;
+    const db = await openDatabase(factory, options.databaseName ?? defaultDatabaseName);
+    // Another page opening a newer version must not hang on us; our writes then fail.
+    db.onversionchange = () => db.close();
+    return letCloseWait(new QueuedStorage(indexedDbBackend(db), await readAll(db)));
+  } catch {
+    return letCloseWait(new QueuedStorage(unavailable, []));
+  }
+}
+
+/** Closing the window waits (a bounded moment) until the writes already issued have reached the database. */
+function letCloseWait(storage: KeyValueStorage): KeyValueStorage {
+  setBeforeCloseHandler(() => storage.whenIdle());
+  return storage;
+}
