@@ -66,8 +66,8 @@ export const arrowId = (color: string) => `relArrow-${color.slice(1)}`;
 
 interface Props {
   doc: MapDocument;
-  edges: EdgeItem[];
-  crossLinks: CrossLinkItem[];
+  edges: readonly EdgeItem[];
+  crossLinks: readonly CrossLinkItem[];
   guide: { from: MapNode; to: MapNode } | null;
   /**
    * The drawn window in canvas units; the layer covers exactly it, and edges and cross-links that

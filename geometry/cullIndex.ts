@@ -6,7 +6,7 @@
 import { childIdsOf, type MapDocument, type MapNode, type Relationship } from "../core/model";
 import { RELATIONSHIP_BOW, relationshipStrokeWidth } from "./relationshipPath";
 import { halfHeightBound, HALF_WIDTH, type EdgeItem, type Rect } from "./culling";
-import { changedTopics } from "./topicChanges";
+import { changedTopics as compareTopics, type ChangedTopics } from "./topicChanges";
 
 export interface CrossLinkItem {
   key: string;
@@ -319,14 +319,14 @@ export function buildCullIndex(doc: MapDocument, topics: readonly MapNode[]): Cu
  * `buildCullIndex` that patches its last index when an edit only changed some topics' records
  * (their text, style or position) and builds afresh otherwise.
  */
-export function createCullIndexer(): (doc: MapDocument, topics: readonly MapNode[]) => CullIndex {
+export function createCullIndexer(changedTopics: ChangedTopics = compareTopics): (doc: MapDocument, topics: readonly MapNode[]) => CullIndex {
   let lastDoc: MapDocument | null = null;
   let lastTopics: readonly MapNode[] | null = null;
   let parts: IndexParts | null = null;
   let last: CullIndex | null = null;
   return (doc, topics) => {
     if (doc === lastDoc && topics === lastTopics && last) return last;
-    const changed = parts && lastDoc ? patchable(lastDoc, doc, parts.topics, topics) : null;
+    const changed = parts && lastDoc ? patchable(lastDoc, doc, parts.topics, topics, changedTopics) : null;
     if (parts && changed) patchParts(parts, doc, topics, changed);
     else parts = buildParts(doc, topics);
     lastDoc = doc;
@@ -337,7 +337,13 @@ export function createCullIndexer(): (doc: MapDocument, topics: readonly MapNode
 }
 
 /** The changed records when `next` differs from `prev` only in them and the visible list kept its places. */
-function patchable(prev: MapDocument, next: MapDocument, prevTopics: readonly MapNode[], topics: readonly MapNode[]) {
+function patchable(
+  prev: MapDocument,
+  next: MapDocument,
+  prevTopics: readonly MapNode[],
+  topics: readonly MapNode[],
+  changedTopics: ChangedTopics,
+) {
   if (prev.lineWidth !== next.lineWidth && !(Number.isNaN(prev.lineWidth) && Number.isNaN(next.lineWidth))) return null;
   if (prev.relationships !== next.relationships || topics.length !== prevTopics.length) return null;
   const changed = changedTopics(prev, next);

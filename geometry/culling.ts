@@ -60,6 +60,23 @@ export function contains(outer: Rect, inner: Rect): boolean {
   return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
 }
 
+/** How far beyond the canvas area, in area sizes, the drawn part of the map reaches. */
+export const CULL_MARGIN = 0.5;
+
+/**
+ * The window of canvas units to draw for a view: the previous window while the visible part stays
+ * inside it and the window is not much larger than needed, so most pan and zoom frames only move
+ * the transform; otherwise a fresh window reaching `CULL_MARGIN` beyond the area on every side.
+ */
+export function nextDrawnWindow(previous: Rect | null, view: ViewTransform, width: number, height: number): Rect {
+  const visible = viewWindow(view, width, height, 0);
+  const visibleWidth = visible.right - visible.left;
+  if (previous && contains(previous, visible) && previous.right - previous.left <= 4 * (1 + 2 * CULL_MARGIN) * visibleWidth) {
+    return previous;
+  }
+  return viewWindow(view, width, height, CULL_MARGIN);
+}
+
 export interface EdgeItem {
   key: string;
   parent: MapNode;

@@ -16,23 +16,33 @@ function sameChildren(a: MapNode, b: MapNode): boolean {
   return true;
 }
 
-let lastPrev: MapDocument | null = null;
-let lastNext: MapDocument | null = null;
-let lastAnswer: Map<string, MapNode> | null = null;
-
 /**
  * The topics of `next` whose records differ from those of `prev`, by id, when the change leaves the
  * tree as it was: the same topics in the same order, the same root, and every topic with the same
  * parent, children and collapsed state. Answers null for any other change (and for a change of many
  * topics), which the caller meets with a full rebuild.
  */
-export function changedTopics(prev: MapDocument, next: MapDocument): Map<string, MapNode> | null {
-  if (prev === lastPrev && next === lastNext) return lastAnswer;
-  const answer = compare(prev, next);
-  lastPrev = prev;
-  lastNext = next;
-  lastAnswer = answer;
-  return answer;
+export type ChangedTopics = (prev: MapDocument, next: MapDocument) => Map<string, MapNode> | null;
+
+/** `changedTopics` computed afresh on every call. */
+export const changedTopics: ChangedTopics = (prev, next) => compare(prev, next);
+
+/**
+ * `changedTopics` that remembers its last answer. The visible-topic list and the cull index both
+ * ask about the same pair of documents after each change, so one editor shares one of these
+ * between them and the comparison runs once.
+ */
+export function createChangedTopics(): ChangedTopics {
+  let lastPrev: MapDocument | null = null;
+  let lastNext: MapDocument | null = null;
+  let lastAnswer: Map<string, MapNode> | null = null;
+  return (prev, next) => {
+    if (prev === lastPrev && next === lastNext) return lastAnswer;
+    lastAnswer = compare(prev, next);
+    lastPrev = prev;
+    lastNext = next;
+    return lastAnswer;
+  };
 }
 
 function compare(prev: MapDocument, next: MapDocument): Map<string, MapNode> | null {

@@ -1,5 +1,5 @@
 import { childIdsOf, parentIdOf, type MapDocument, type MapNode } from "../core/model";
-import { changedTopics } from "./topicChanges";
+import { changedTopics as compareTopics, type ChangedTopics } from "./topicChanges";
 
 const has = (doc: MapDocument, id: string): boolean => Object.hasOwn(doc.nodes, id);
 
@@ -96,7 +96,7 @@ export function outlineRows(doc: MapDocument): OutlineRow[] {
  * (their text, style or position), the last list is patched with the new records, which gives what
  * a full walk would give since which topics show and in what order depends only on the tree.
  */
-export function createVisibleTopics(): (doc: MapDocument, focusId: string | null) => MapNode[] {
+export function createVisibleTopics(changedTopics: ChangedTopics = compareTopics): (doc: MapDocument, focusId: string | null) => MapNode[] {
   let lastDoc: MapDocument | null = null;
   let lastFocus: string | null = null;
   let last: MapNode[] = [];

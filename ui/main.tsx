@@ -1,33 +1,21 @@
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
-import { createDocument } from "../core/model";
 import { setTextMeasurer } from "../core/metrics";
-import { openStorage } from "./platform/indexedDbStorage";
-import { loadSettings, persistSettings } from "../workspace/settings";
-import { createEditorStore, initialEditorState } from "../workspace/store";
-import { showPlaceholderEditor } from "../workspace/editorActions";
-import { EditorStoreProvider } from "../canvas/useEditor";
+import { createEditor } from "../workspace/editor";
+import { showPlaceholderEditor } from "../workspace/tabs";
+import { EditorProvider } from "../canvas/useEditor";
 import { App } from "./App";
-import { canvasTextMeasurer } from "./platform/canvasTextMeasurer";
+import { browserPlatform } from "./platform/browserPlatform";
+import { openStorage } from "./platform/indexedDbStorage";
 import "./styles.css";
 
 async function start() {
-  setTextMeasurer(canvasTextMeasurer());
-  const storage = await openStorage();
-  const settings = persistSettings(storage, loadSettings(storage)).settings;
-  const placeholder = createDocument(settings.defaultRootColor, settings.defaultLayout, settings.defaultEdgeStyle);
-  const store = createEditorStore(initialEditorState(settings, placeholder), {
-    nextFrame: (callback) => requestAnimationFrame(() => callback()),
-    canvasArea: () => {
-      const area = document.querySelector(".canvas-area");
-      if (!area) return null;
-      const rect = area.getBoundingClientRect();
-      return { left: rect.left, top: rect.top, width: rect.width, height: rect.height };
-    },
-  });
+  const platform = browserPlatform(await openStorage());
+  setTextMeasurer(platform.measurer);
+  const editor = createEditor(platform);
   if (import.meta.env.MODE === "e2e") {
     const { installTestHooks } = await import("./testHooks");
-    installTestHooks(store);
+    installTestHooks(editor);
   }
 
   const root = document.querySelector(".workspace-root");
@@ -35,15 +23,15 @@ async function start() {
     const reactRoot = createRoot(root);
     flushSync(() =>
       reactRoot.render(
-        <EditorStoreProvider store={store}>
+        <EditorProvider editor={editor}>
           <App />
-        </EditorStoreProvider>,
+        </EditorProvider>,
       ),
     );
   }
   // Until tabs arrive, the editor shows the placeholder map, centred as a tab that becomes active
   // (the canvas area exists by the next frame, when the centring measures it).
-  showPlaceholderEditor(store, placeholder);
+  showPlaceholderEditor(editor, editor.store.getState().live.document);
 }
 
 void start();

@@ -2,8 +2,9 @@
 // bundle never contains them.
 import type { MapDocument } from "../core/model";
 import { normalizeLoadedDocument } from "../core/normalize";
+import type { Editor } from "../workspace/editor";
 import type { EditorState, EditorStore } from "../workspace/store";
-import { loadTabState } from "../workspace/editorActions";
+import { loadTabState } from "../workspace/tabs";
 
 export interface TestHooks {
   /** Loads a map as a file is loaded and shows it as a freshly activated tab: root selected, zoom 1, root centred. */
@@ -11,20 +12,26 @@ export interface TestHooks {
   /** Merges a change into the editor state (settings, view, gesture, focus...). */
   patch(change: (state: EditorState) => Partial<EditorState>): void;
   state(): EditorState;
+  /** Runs a command of the command table by id. */
+  run(id: string, ...args: unknown[]): unknown;
+  editor: Editor;
   store: EditorStore;
 }
 
-export function installTestHooks(store: EditorStore): void {
+export function installTestHooks(editor: Editor): void {
+  const { store } = editor;
   const hooks: TestHooks = {
     loadMap(doc, options = {}) {
       // `asIs` keeps the fixture's own positions instead of laying the map out again.
       const file = options.asIs ? doc : normalizeLoadedDocument(doc);
-      loadTabState(store, { file, filePath: null, isSaved: true, undoStack: [], redoStack: [] });
+      loadTabState(editor, { file, filePath: null, isSaved: true, undoStack: [], redoStack: [] });
     },
     patch(change) {
       store.update((s) => ({ ...s, ...change(s) }));
     },
     state: () => store.getState(),
+    run: (id, ...args) => (editor.run as (id: string, ...args: unknown[]) => unknown)(id, ...args),
+    editor,
     store,
   };
   (window as unknown as { nodeloomTest: TestHooks }).nodeloomTest = hooks;

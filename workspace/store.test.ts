@@ -1,20 +1,15 @@
 import { describe, expect, it } from "vitest";
 import { createDocument } from "../core/model";
 import { testMap } from "../geometry/testMaps";
-import { defaultSettings } from "./settings";
-import { createEditorStore, initialEditorState, type EditorStore } from "./store";
-import {
-  loadTabState, showPlaceholderEditor, toggleFocusMode, wheelOnCanvas,
-} from "./editorActions";
+import { createEditor } from "./editor";
+import { standInPlatform } from "./platform";
+import type { EditorStore } from "./store";
+import { loadTabState, showPlaceholderEditor } from "./tabs";
 
-function setup(area = { left: 0, top: 0, width: 1000, height: 600 }) {
-  const frames: Array<() => void> = [];
-  const store = createEditorStore(initialEditorState(defaultSettings(), testMap({ A: ["B", "C"], C: ["D"] })), {
-    nextFrame: (cb) => frames.push(cb),
-    canvasArea: () => area,
-  });
-  const flush = () => frames.splice(0).forEach((cb) => cb());
-  return { store, flush };
+function setup(area: { left: number; top: number; width: number; height: number } | null = { left: 0, top: 0, width: 1000, height: 600 }) {
+  const platform = standInPlatform({ area });
+  const editor = createEditor(platform, { placeholder: testMap({ A: ["B", "C"], C: ["D"] }) });
+  return { editor, store: editor.store, flush: platform.flushFrames };
 }
 
 const withDoc = (store: EditorStore, change: (doc: ReturnType<typeof testMap>) => ReturnType<typeof testMap>) =>
@@ -37,9 +32,9 @@ describe("editor store", () => {
   });
 
   it("ends focus mode when the focused topic leaves the document, and keeps it otherwise", () => {
-    const { store } = setup();
+    const { editor, store } = setup();
     store.update((s) => ({ ...s, live: { ...s.live, primarySelection: "D", selection: ["D"] } }));
-    toggleFocusMode(store);
+    editor.run("toggleFocus");
     expect(store.getState().focusId).toBe("D");
     expect(store.visibleTopics().map((n) => n.id)).toEqual(["A", "C", "D"]);
     withDoc(store, (doc) => ({ ...doc, lineWidth: 4 }));
@@ -52,14 +47,14 @@ describe("editor store", () => {
   });
 
   it("loads a tab: root selected, focus and gestures cleared, zoom 1, root centred on the next frame", () => {
-    const { store, flush } = setup();
+    const { editor, store, flush } = setup();
     store.update((s) => ({
       ...s,
       focusId: "C",
       view: { offset: { x: 5, y: 5 }, zoom: 1.7 },
       gesture: { ...s.gesture, dropTargetId: "B" },
     }));
-    showPlaceholderEditor(store, createDocument());
+    showPlaceholderEditor(editor, createDocument());
     const s = store.getState();
     expect(s.workspace.screen).toBe("editor");
     expect([s.live.primarySelection, s.live.selection, s.focusId, s.gesture.dropTargetId]).toEqual(["root", ["root"], null, null]);
@@ -69,17 +64,18 @@ describe("editor store", () => {
   });
 
   it("centres after a layout at the current zoom, and on (0, 0) without a canvas area", () => {
-    const { store, flush } = setup();
-    loadTabState(store, { file: createDocument(), filePath: null, isSaved: true, undoStack: [], redoStack: [] });
+    const { editor, store, flush } = setup();
+    loadTabState(editor, { file: createDocument(), filePath: null, isSaved: true, undoStack: [], redoStack: [] });
     flush();
-    wheelOnCanvas(store, { deltaX: 0, deltaY: -500, ctrlKey: true, metaKey: false });
+    expect(editor.run("wheel", { deltaX: 0, deltaY: -500, ctrlKey: true, metaKey: false })).toBe(true);
     store.update((s) => ({ ...s, live: { ...s.live, recentreRequest: s.live.recentreRequest + 1 } }));
     expect(store.getState().view.offset).toEqual({ x: 350, y: 0 });
     flush();
     expect(store.getState().view).toEqual({ offset: { x: 250 - 150, y: 150 - 300 }, zoom: 2 });
 
-    const none = createEditorStore(store.getState(), { nextFrame: (cb) => cb(), canvasArea: () => null });
-    loadTabState(none, { file: createDocument(), filePath: null, isSaved: true, undoStack: [], redoStack: [] });
-    expect(none.getState().view).toEqual({ offset: { x: 0, y: 0 }, zoom: 1 });
+    const none = setup(null);
+    loadTabState(none.editor, { file: createDocument(), filePath: null, isSaved: true, undoStack: [], redoStack: [] });
+    none.flush();
+    expect(none.store.getState().view).toEqual({ offset: { x: 0, y: 0 }, zoom: 1 });
   });
 });

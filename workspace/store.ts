@@ -7,13 +7,18 @@
 //   store.update((s) => ({ ...s, focusId: null }));   // synchronous; listeners run at once
 //   store.visibleTopics();                              // recomputed only when doc or focus changed
 //
-// Components read it through `useEditor(selector)` (ui/useEditor.ts).
+// The store belongs to one editor (`createEditor`, editor.ts); components read it through
+// `useEditor(selector)` and `useDerived(read)` (canvas/useEditor.ts) and change it only through
+// the editor's commands.
 
 import type { MapDocument, MapNode } from "../core/model";
-import { measureNode, type NodeSize } from "../core/metrics";
+import { measureNode, type NodeSize, type TextMeasurer } from "../core/metrics";
 import { centreAfterLayout, initialView, type CanvasArea, type ViewTransform } from "../geometry/view";
 import { validFocus } from "../geometry/focus";
 import { createVisibleTopics, outlineRows, type OutlineRow } from "../geometry/visibility";
+import { createChangedTopics } from "../geometry/topicChanges";
+import { createCullIndexer, type CrossLinkItem, type CullIndex } from "../geometry/cullIndex";
+import { nextDrawnWindow, type EdgeItem, type Rect } from "../geometry/culling";
 import type { AppSettings } from "./settings";
 import { createLiveState, type LiveState } from "./liveState";
 import type { HistoryEntry } from "./historyStep";
@@ -53,6 +58,11 @@ export interface Marquee {
 
 /** What pointer gestures show while they run; all empty between gestures. */
 export interface GestureState {
+  /**
+   * The document when a drag began. A drag writes positions straight into the current document;
+   * cancelling the drag puts this document back.
+   */
+  dragSnapshot: MapDocument | null;
   draggedIds: ReadonlySet<string> | null;
   dropTargetId: string | null;
   dragGuide: DragGuide | null;
@@ -69,18 +79,29 @@ export interface EditorState {
   /** True while Space is held; pointer drags then pan. */
   spaceHeld: boolean;
   gesture: GestureState;
+  /** The canvas area's size in window pixels; zero while no canvas is shown. */
+  canvasSize: { width: number; height: number };
 }
 
 /**
- * What the store needs from the page: the next display frame and the canvas area (null while no
- * canvas is shown). Text measurement is installed into the core with `setTextMeasurer`.
+ * What the store needs from the platform: the next display frame, the canvas area (null while no
+ * canvas is shown) and the measurement of text.
  */
-export interface EditorPlatform {
+export interface StorePlatform {
   nextFrame(callback: () => void): void;
   canvasArea(): CanvasArea | null;
+  readonly measurer: TextMeasurer | null;
 }
 
-export const noGesture: GestureState = { draggedIds: null, dropTargetId: null, dragGuide: null, marquee: null };
+export const noGesture: GestureState = { dragSnapshot: null, draggedIds: null, dropTargetId: null, dragGuide: null, marquee: null };
+
+/** What the canvas draws: the window of canvas units and what meets it. */
+export interface DrawnPart {
+  window: Rect;
+  topics: readonly MapNode[];
+  edges: readonly EdgeItem[];
+  crossLinks: readonly CrossLinkItem[];
+}
 
 /** The live state of a tab being activated: its document and history, the root selected alone. */
 export function liveStateFrom(tab: TabState): LiveState {
@@ -102,6 +123,7 @@ export function initialEditorState(settings: AppSettings, placeholder: MapDocume
     focusId: null,
     spaceHeld: false,
     gesture: noGesture,
+    canvasSize: { width: 0, height: 0 },
   };
 }
 
@@ -110,11 +132,15 @@ export interface EditorStore {
   /** Replaces the state synchronously and tells every listener. */
   update(change: (state: EditorState) => EditorState): void;
   subscribe(listener: () => void): () => void;
-  readonly platform: EditorPlatform;
+  readonly platform: StorePlatform;
   visibleTopics(): MapNode[];
   /** Sizes of the visible topics by id, with the full formula (icons included). */
   sizeTable(): Map<string, NodeSize>;
   outlineRows(): OutlineRow[];
+  /** The grid index of the visible topics, edges and cross-links. */
+  cullIndex(): CullIndex;
+  /** The part of the map the canvas draws for the current view and canvas size. */
+  drawn(): DrawnPart;
 }
 
 /** A one-entry memo: recomputes when any input differs (by identity) from the last call. */
@@ -130,7 +156,7 @@ function memo<A extends unknown[], R>(compute: (...args: A) => R): (...args: A) 
   };
 }
 
-export function createEditorStore(initial: EditorState, platform: EditorPlatform): EditorStore {
+export function createEditorStore(initial: EditorState, platform: StorePlatform): EditorStore {
   let state = initial;
   const listeners = new Set<() => void>();
 
@@ -138,8 +164,23 @@ export function createEditorStore(initial: EditorState, platform: EditorPlatform
   // measures differently, so the root flag is part of the key.
   const sizes = new WeakMap<MapNode, NodeSize>();
   const rootSizes = new WeakMap<MapNode, NodeSize>();
-  // Patched rather than rebuilt when an edit only changes some topics' records.
-  const visible = createVisibleTopics();
+  // Patched rather than rebuilt when an edit only changes some topics' records; the list and the
+  // index ask about the same pair of documents, so they share one comparison.
+  const changedTopics = createChangedTopics();
+  const visible = createVisibleTopics(changedTopics);
+  const indexer = createCullIndexer(changedTopics);
+  const index = memo((doc: MapDocument, topics: MapNode[]) => indexer(doc, topics));
+  let drawnWindow: Rect | null = null;
+  const windowFor = memo((view: ViewTransform, size: EditorState["canvasSize"]) => {
+    drawnWindow = nextDrawnWindow(drawnWindow, view, size.width, size.height);
+    return drawnWindow;
+  });
+  const topicsIn = memo((i: CullIndex, win: Rect) => i.topicsIn(win));
+  const edgesIn = memo((i: CullIndex, win: Rect, dragged: ReadonlySet<string> | null) => i.edgesIn(win, dragged));
+  const crossLinksIn = memo((i: CullIndex, win: Rect) => i.crossLinksIn(win));
+  const drawn = memo((win: Rect, topics: readonly MapNode[], edges: readonly EdgeItem[], crossLinks: readonly CrossLinkItem[]) => ({
+    window: win, topics, edges, crossLinks,
+  }));
   const rows = memo((doc: MapDocument) => outlineRows(doc));
   const table = memo((doc: MapDocument, topics: MapNode[]) => {
     const result = new Map<string, NodeSize>();
@@ -147,7 +188,7 @@ export function createEditorStore(initial: EditorState, platform: EditorPlatform
       const cache = node.id === doc.rootId ? rootSizes : sizes;
       let size = cache.get(node);
       if (!size) {
-        size = measureNode(doc, node);
+        size = measureNode(doc, node, platform.measurer);
         cache.set(node, size);
       }
       result.set(node.id, size);
@@ -179,6 +220,12 @@ export function createEditorStore(initial: EditorState, platform: EditorPlatform
     visibleTopics: () => visible(state.live.document, state.focusId),
     sizeTable: () => table(state.live.document, store.visibleTopics()),
     outlineRows: () => rows(state.live.document),
+    cullIndex: () => index(state.live.document, store.visibleTopics()),
+    drawn() {
+      const i = store.cullIndex();
+      const win = windowFor(state.view, state.canvasSize);
+      return drawn(win, topicsIn(i, win), edgesIn(i, win, state.gesture.draggedIds), crossLinksIn(i, win));
+    },
   };
   return store;
 }

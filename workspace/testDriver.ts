@@ -1,18 +1,21 @@
-// Runs the editing operations, the clipboard and the history against a live state without any
-// rendering, the way the keyboard and the ribbon would. Every document it sees is deep-frozen, so
-// an operation that changes a document in place throws.
+// Drives an editor made by `createEditor` over a stand-in platform, the way the keyboard and the
+// ribbon would: every action runs a command of the command table, and nothing is rendered. Every
+// document it sees is deep-frozen, so an operation that changes a document in place throws.
 //
 //   const d = createDriver();
 //   d.select("root").addChild().addChild();     // a chain root → n_1 → n_2, n_2 selected
 //   d.undo();                                    // n_2 gone, still the primary selection
 import type { SubtreeClipboard } from "../core/clipboard";
-import { EMPTY_CLIPBOARD } from "../core/clipboard";
 import { createDocument, type MapDocument, type MapNode } from "../core/model";
 import { writeNativeDocument } from "../core/nativeFormat";
 import type { Direction, EditDeps, FilePatch, NodePatch, PictureData } from "../core/operations";
+import type { CommandArgs, CommandId } from "./commands";
+import { createEditor, type Editor } from "./editor";
 import * as edit from "./editOps";
-import { commitFromSnapshot, historyTexts, redo, undo } from "./history";
-import { createLiveState, type LiveState } from "./liveState";
+import { commitFromSnapshot, historyTexts } from "./history";
+import type { LiveState } from "./liveState";
+import { standInPlatform, type StandInPlatform } from "./platform";
+import { showPlaceholderEditor } from "./tabs";
 
 /** English and Japanese `newTopic` texts; any other key answers the key. */
 export function standInTranslate(locale: string, key: string): string {
@@ -43,96 +46,125 @@ export interface DriverOptions {
 export type Driver = ReturnType<typeof createDriver>;
 
 export function createDriver(document: MapDocument = createDocument(), options: DriverOptions = {}) {
-  const deps: EditDeps = { translate: standInTranslate, locale: options.locale ?? "en", newId: counterIds(), layout: options.layout };
-  const clipboard = options.clipboard ?? { current: EMPTY_CLIPBOARD };
-  const writes = options.clipboardWrites ?? [];
-  const platform: edit.PlatformDeps = { writeClipboardText: (text) => void writes.push(text) };
-  let state: LiveState = createLiveState(deepFreeze(document));
+  const platform: StandInPlatform = standInPlatform({
+    records: { nodeloom_settings: JSON.stringify({ locale: options.locale ?? "en" }) },
+  });
+  if (options.clipboardWrites) {
+    const writes = options.clipboardWrites;
+    platform.writeClipboardText = (text) => void writes.push(text);
+  }
+  const editor: Editor = createEditor(platform, {
+    newId: counterIds(),
+    layout: options.layout,
+    placeholder: deepFreeze(document),
+  });
+  editor.store.subscribe(() => deepFreeze(editor.store.getState().live.document));
+  showPlaceholderEditor(editor, editor.store.getState().live.document);
+  platform.flushFrames();
+  const deps: EditDeps = editor.deps();
+  const shared = options.clipboard;
+  const clipboard = shared ?? {
+    get current() {
+      return editor.clipboard;
+    },
+    set current(value: SubtreeClipboard) {
+      editor.clipboard = value;
+    },
+  };
 
   const set = (next: LiveState): void => {
     deepFreeze(next.document);
-    state = next;
+    editor.store.update((s) => ({ ...s, live: next }));
   };
+  const state = () => editor.store.getState().live;
+  function run<K extends CommandId>(id: K, ...args: CommandArgs<K>) {
+    if (shared) editor.clipboard = shared.current;
+    editor.run(id, ...args);
+    if (shared) shared.current = editor.clipboard;
+    return driver;
+  }
   const driver = {
+    editor,
+    platform,
     deps,
     clipboard,
     get state(): LiveState {
-      return state;
+      return state();
     },
     set state(next: LiveState) {
       set(next);
     },
     get doc(): MapDocument {
-      return state.document;
+      return state().document;
     },
     node(id: string): MapNode {
-      return state.document.nodes[id];
+      return state().document.nodes[id];
     },
     /** The native text of the current document. */
     text(): string {
-      return writeNativeDocument(state.document);
+      return writeNativeDocument(state().document);
     },
     /** Selects the ids in order; the first is primary unless `primary` says otherwise. */
-    select(ids: string | readonly string[], primary?: string | null) {
-      const list = typeof ids === "string" ? [ids] : [...ids];
-      set({ ...state, selection: list, primarySelection: primary === undefined ? (list[0] ?? null) : primary });
+    select: (ids: string | readonly string[], primary?: string | null) =>
+      run("select", typeof ids === "string" ? [ids] : [...ids], primary),
+    addChild: () => run("addChild"),
+    addSibling: () => run("addSibling"),
+    deleteNode: () => run("deleteNode"),
+    updateNode: (id: string, patch: NodePatch) => run("updateNode", id, patch),
+    updateAllNodes: (patch: NodePatch) => run("updateAllNodes", patch),
+    updateFile: (patch: FilePatch) => run("updateFile", patch),
+    commitEditedText: (id: string, text: string) => run("commitEditedText", id, text),
+    beginEditing: (id: string) => run("beginEditing", id),
+    toggleCollapse: (id: string) => run("toggleCollapse", id),
+    collapseAll: () => run("collapseAll"),
+    expandAll: () => run("expandAll"),
+    navigate: (direction: Direction) => run("navigate", direction),
+    addRelationship: () => run("addRelationship"),
+    removeRelationshipsForSelection: () => run("removeRelationships"),
+    applyLayout: (layoutId: number) => run("applyLayout", layoutId),
+    setEdgeStyle: (edgeStyle: number) => run("setEdgeStyle", edgeStyle),
+    beginAddImage() {
+      set(edit.beginAddImage(state()));
       return driver;
     },
-    addChild: () => run(edit.addChild(state, deps)),
-    addSibling: () => run(edit.addSibling(state, deps)),
-    deleteNode: () => run(edit.deleteNode(state, deps)),
-    updateNode: (id: string, patch: NodePatch) => run(edit.updateNode(state, id, patch, deps)),
-    updateAllNodes: (patch: NodePatch) => run(edit.updateAllNodes(state, patch, deps)),
-    updateFile: (patch: FilePatch) => run(edit.updateFile(state, patch, deps)),
-    commitEditedText: (id: string, text: string) => run(edit.commitEditedText(state, id, text, deps)),
-    beginEditing: (id: string) => run(edit.beginEditing(state, id)),
-    toggleCollapse: (id: string) => run(edit.toggleCollapse(state, id, deps)),
-    collapseAll: () => run(edit.collapseAll(state)),
-    expandAll: () => run(edit.expandAll(state)),
-    navigate: (direction: Direction) => run(edit.navigate(state, direction)),
-    addRelationship: () => run(edit.addRelationship(state, deps)),
-    removeRelationshipsForSelection: () => run(edit.removeRelationshipsForSelection(state)),
-    applyLayout: (layoutId: number) => run(edit.applyLayout(state, layoutId, deps)),
-    setEdgeStyle: (edgeStyle: number) => run(edit.setEdgeStyle(state, edgeStyle)),
-    beginAddImage: () => run(edit.beginAddImage(state)),
-    attachPicture: (picture: PictureData) => run(edit.attachPicture(state, picture, deps)),
-    copy() {
-      const copied = edit.copy(state, platform);
-      if (copied) clipboard.current = copied;
+    attachPicture(picture: PictureData) {
+      set(edit.attachPicture(state(), picture, editor.deps()));
       return driver;
     },
-    cut() {
-      const result = edit.cut(state, deps, platform);
-      if (result) {
-        clipboard.current = result.clipboard;
-        set(result.state);
-      }
-      return driver;
-    },
-    paste: () => run(edit.paste(state, clipboard.current, deps)),
-    undo: () => run(undo(state)),
-    redo: () => run(redo(state)),
+    copy: () => run("copy"),
+    cut: () => run("cut"),
+    paste: () => run("paste"),
+    undo: () => run("undo"),
+    redo: () => run("redo"),
     /**
      * A drag as the canvas runs it: the snapshot at the press, positions written straight into
-     * the current document on each move, one `commitFromSnapshot` at the release.
+     * the current document on each move, one commit at the release. `snapshotAs` "text" hands the
+     * history the press-time document as its native text, as a backup-restored gesture would.
      */
-    drag(moves: ReadonlyArray<Record<string, { dx: number; dy: number }>>, snapshotAs: "text" | "document" = "text") {
-      const snapshot = snapshotAs === "text" ? writeNativeDocument(state.document) : state.document;
-      for (const move of moves) set({ ...state, document: movedTo(state.document, move) });
-      return run(commitFromSnapshot(state, snapshot, state.document));
+    drag(moves: ReadonlyArray<Record<string, { dx: number; dy: number }>>, snapshotAs: "text" | "document" = "document") {
+      const ids = [...new Set(moves.flatMap((move) => Object.keys(move)))];
+      if (snapshotAs === "text") {
+        // The text form goes straight to the history, as the canvas never does.
+        const snapshot = writeNativeDocument(state().document);
+        for (const move of moves) set({ ...state(), document: movedTo(state().document, move) });
+        set(commitFromSnapshotText(state(), snapshot));
+        return driver;
+      }
+      run("dragStart", ids);
+      for (const move of moves) run("dragMove", move);
+      return run("dragEnd");
     },
     /** Positions written into the current document as a running drag does, without a commit. */
     moveWithoutCommit(move: Record<string, { dx: number; dy: number }>) {
-      set({ ...state, document: movedTo(state.document, move) });
+      set({ ...state(), document: movedTo(state().document, move) });
       return driver;
     },
-    historyTexts: () => historyTexts(state),
+    historyTexts: () => historyTexts(state()),
   };
-  function run(next: LiveState) {
-    set(next);
-    return driver;
-  }
   return driver;
+}
+function commitFromSnapshotText(live: LiveState, snapshot: string): LiveState {
+  return commitFromSnapshot(live, snapshot, live.document);
 }
 
 function movedTo(doc: MapDocument, move: Record<string, { dx: number; dy: number }>): MapDocument {

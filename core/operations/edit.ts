@@ -4,6 +4,7 @@
 import { noteDerivation, recordKeys, rememberKeys } from "../access";
 import { copyRecord, layoutDocument, layoutFreshDocument } from "../layout";
 import { setOwn } from "../subtree";
+import type { TextMeasurer } from "../metrics";
 import type { MapDocument, MapNode } from "../model";
 import { newId } from "../model";
 
@@ -32,6 +33,8 @@ export interface EditDeps {
   readonly locale: string;
   /** Layout; `layoutDocument` unless a test passes another. */
   readonly layout?: (doc: MapDocument, layoutId: number) => MapDocument;
+  /** Text measurement for layout; null or absent gives the estimate. */
+  readonly measurer?: TextMeasurer | null;
   /** Id source; `newId` unless a test passes another. Must avoid the document's ids and `issued`. */
   readonly newId?: (doc: MapDocument, issued: Set<string>) => string;
 }

@@ -1,0 +1,94 @@
+// The real platform of the page: IndexedDB storage, the desktop host when present, the window's
+// timers and frames, the system clipboard, canvas text measurement, a file chooser on a hidden
+// file input, downloads through a link.
+import { getHostServices } from "../../workspace/hostBridge";
+import type { ChosenFile, Platform } from "../../workspace/platform";
+import type { KeyValueStorage } from "../../workspace/storage";
+import { canvasTextMeasurer } from "./canvasTextMeasurer";
+
+function chosenFile(file: File): ChosenFile {
+  return {
+    name: file.name,
+    type: file.type,
+    size: file.size,
+    text: () => file.text(),
+    dataUrl: () =>
+      new Promise((resolve, reject) => {
+        const reader = new FileReader();
+        reader.onload = () => resolve(String(reader.result));
+        reader.onerror = () => reject(reader.error ?? new Error("read failed"));
+        reader.readAsDataURL(file);
+      }),
+  };
+}
+
+/**
+ * Opens a chooser on a fresh hidden file input. It must be called within the user's gesture: the
+ * web view opens a chooser only shortly after one. A chooser closed without a choice resolves null
+ * (the input's cancel event where the engine has it; otherwise the promise stays pending, which
+ * holds nothing but the closure).
+ */
+function chooseFile(accept: readonly string[]): Promise<ChosenFile | null> {
+  return new Promise((resolve) => {
+    const input = document.createElement("input");
+    input.type = "file";
+    input.accept = accept.join(",");
+    input.style.display = "none";
+    const done = (file: File | null) => {
+      input.remove();
+      resolve(file ? chosenFile(file) : null);
+    };
+    input.addEventListener("change", () => done(input.files?.[0] ?? null), { once: true });
+    input.addEventListener("cancel", () => done(null), { once: true });
+    document.body.append(input);
+    input.click();
+  });
+}
+
+function decodeImageSize(dataUrl: string): Promise<{ width: number; height: number } | null> {
+  return new Promise((resolve) => {
+    const image = new Image();
+    image.onload = () => resolve(image.naturalWidth > 0 ? { width: image.naturalWidth, height: image.naturalHeight } : null);
+    image.onerror = () => resolve(null);
+    image.src = dataUrl;
+  });
+}
+
+function download(name: string, data: string | Uint8Array, type: string): void {
+  const blob = new Blob([data as BlobPart], { type });
+  const url = URL.createObjectURL(blob);
+  const link = document.createElement("a");
+  link.href = url;
+  link.download = name;
+  link.style.display = "none";
+  document.body.append(link);
+  link.click();
+  link.remove();
+  // The download has taken the data by the time a minute has passed.
+  setTimeout(() => URL.revokeObjectURL(url), 60_000);
+}
+
+export function browserPlatform(storage: KeyValueStorage): Platform {
+  return {
+    storage,
+    host: getHostServices(),
+    timers: {
+      setTimeout: (callback, ms) => window.setTimeout(callback, ms),
+      clearTimeout: (handle) => window.clearTimeout(handle as number),
+      now: () => Date.now(),
+    },
+    nextFrame: (callback) => void requestAnimationFrame(() => callback()),
+    canvasArea() {
+      const area = document.querySelector(".canvas-area");
+      if (!area) return null;
+      const rect = area.getBoundingClientRect();
+      return { left: rect.left, top: rect.top, width: rect.width, height: rect.height };
+    },
+    writeClipboardText: (text) => navigator.clipboard.writeText(text),
+    measurer: canvasTextMeasurer(),
+    chooseFile,
+    decodeImageSize,
+    download,
+    logError: (line) => console.error(line),
+  };
+}

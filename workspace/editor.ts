@@ -1,0 +1,95 @@
+// The one editor object. `createEditor(platform)` is the only place that wires the editor: it
+// loads the settings, makes the store, and owns every piece of state that outlives a single call
+// (the subtree clipboard, the text typed into the text boxes, the tasks in flight). The page and
+// the test driver both make their editor here; nothing else keeps state of its own.
+//
+//   const editor = createEditor(browserPlatform());
+//   editor.run("addChild");                 // every user command goes through the command table
+//   editor.store.getState().live.document;  // what the views read
+import { EMPTY_CLIPBOARD, type SubtreeClipboard } from "../core/clipboard";
+import { cachedMeasurer, type TextMeasurer } from "../core/metrics";
+import { createDocument, type MapDocument } from "../core/model";
+import type { EditDeps } from "../core/operations";
+import { translate } from "../strings/translate";
+import type { StringKey } from "../strings/stringKeys";
+import { runCommand, type CommandArgs, type CommandId, type CommandResult } from "./commands";
+import type { PlatformDeps } from "./editOps";
+import type { Platform } from "./platform";
+import { effectiveLocale, loadSettings, persistSettings } from "./settings";
+import { createEditorStore, initialEditorState, type EditorStore } from "./store";
+
+/**
+ * What the two text boxes over the map hold right now. The boxes are page elements whose text
+ * changes with every key; they report it here (not into the store, which would redraw the map
+ * per key) so that anything replacing the document can store it first.
+ */
+export interface TypingState {
+  /** The capture box's text: typing over the selected topic before the edit box opens. */
+  capture: string;
+  /** The edit box's text while a topic is edited in place, else null. */
+  edit: string | null;
+}
+
+export interface Editor {
+  readonly platform: Platform;
+  readonly store: EditorStore;
+  /** The measurer every measurement and layout uses: the platform's, behind a cache. */
+  readonly measurer: TextMeasurer | null;
+  /** The branches copied last, shared by every tab. */
+  clipboard: SubtreeClipboard;
+  readonly typing: TypingState;
+  /** Keys of the asynchronous tasks in flight ("save:" + tab id and the like). */
+  readonly inFlight: Map<string, Promise<unknown>>;
+  /** What the editing operations need: interface texts in the current language, ids, measurement. */
+  deps(): EditDeps;
+  /** The picture and clipboard paths' platform pieces. */
+  readonly platformDeps: PlatformDeps;
+  /** Runs a command of the command table; a disabled command does nothing. */
+  run<K extends CommandId>(id: K, ...args: CommandArgs<K>): CommandResult<K> | undefined;
+}
+
+export interface EditorOptions {
+  /** Id source for new topics; `newId` unless a test passes another. */
+  newId?: EditDeps["newId"];
+  /** Layout used by the operations; the automatic layout unless a test passes another. */
+  layout?: EditDeps["layout"];
+  /** The document shown before any tab exists; a new map with the default settings otherwise. */
+  placeholder?: MapDocument;
+}
+
+/** Makes the editor: settings read (and written on first start), store, clipboard, command runner. */
+export function createEditor(platform: Platform, options: EditorOptions = {}): Editor {
+  const settings = persistSettings(platform.storage, loadSettings(platform.storage)).settings;
+  const placeholder =
+    options.placeholder ?? createDocument(settings.defaultRootColor, settings.defaultLayout, settings.defaultEdgeStyle);
+  const measurer = platform.measurer ? cachedMeasurer(platform.measurer) : null;
+  const store = createEditorStore(initialEditorState(settings, placeholder), {
+    nextFrame: (callback) => platform.nextFrame(callback),
+    canvasArea: () => platform.canvasArea(),
+    measurer,
+  });
+  const translateText = (locale: string, key: string) => translate(locale, key as StringKey);
+  const editor: Editor = {
+    platform,
+    store,
+    measurer,
+    clipboard: EMPTY_CLIPBOARD,
+    typing: { capture: "", edit: null },
+    inFlight: new Map(),
+    deps: () => ({
+      translate: translateText,
+      locale: effectiveLocale(store.getState().settings),
+      newId: options.newId,
+      layout: options.layout,
+      measurer,
+    }),
+    platformDeps: {
+      writeClipboardText: (text) => platform.writeClipboardText(text),
+      readFileAsDataUrl: (file) => (file as unknown as { dataUrl(): Promise<string> }).dataUrl(),
+      decodeImageSize: (dataUrl) => platform.decodeImageSize(dataUrl),
+      logError: (line) => platform.logError(line),
+    },
+    run: (id, ...args) => runCommand(editor, id, ...args),
+  };
+  return editor;
+}
