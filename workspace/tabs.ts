@@ -135,6 +135,22 @@ export function loadTabState(editor: Editor, tab: TabState): void {
   });
 }
 
+/**
+ * Parks the active tab's live state under its id and makes another tab active, loading its parked
+ * state. Does nothing for an unknown id or the tab already active.
+ */
+export function activateTab(editor: Editor, tabId: string): void {
+  const before = editor.store.getState();
+  if (before.workspace.activeTabId === tabId || !Object.hasOwn(before.workspace.tabStates, tabId)) return;
+  settleBeforeReplace(editor);
+  editor.store.update((s) => {
+    const tabStates = { ...s.workspace.tabStates };
+    if (s.workspace.activeTabId !== null) tabStates[s.workspace.activeTabId] = tabStateOf(s.live);
+    return { ...s, workspace: { ...s.workspace, activeTabId: tabId, tabStates, screen: "editor" } };
+  });
+  loadTabState(editor, editor.store.getState().workspace.tabStates[tabId]);
+}
+
 /** Shows the editor on the placeholder map held before any tab exists. */
 export function showPlaceholderEditor(editor: Editor, placeholder: MapDocument): void {
   editor.store.update((s) => ({ ...s, workspace: { ...s.workspace, screen: "editor" } }));
