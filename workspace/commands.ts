@@ -19,6 +19,7 @@ import { mergeSettings, persistSettings, type AppSettings } from "./settings";
 import type { ShortcutActionId } from "./shortcuts";
 import { noGesture, type EditorState } from "./store";
 import { cancelGesture, exclusive, settleBeforeReplace, tabTicket, updateTab } from "./tabs";
+import { doubleClickTopic, endGesture, movePointer, pressCanvas, pressTopic, type PointerInput } from "./gestures";
 
 /** The label keys of a command on each surface that shows it. */
 export interface CommandLabels {
@@ -197,8 +198,25 @@ export const commands = {
     },
   } as Command<[readonly string[], (string | null)?]>,
 
+  /** Pointer gestures on the canvas (gestures.ts). */
+  pressCanvas: { run: (editor, input: PointerInput) => pressCanvas(editor, input) } as Command<[PointerInput]>,
+  pressTopic: { run: (editor, id: string, input: PointerInput) => pressTopic(editor, id, input) } as Command<[string, PointerInput]>,
+  movePointer: {
+    enabled: (s) => s.gesture.kind !== "none",
+    run: (editor, input: PointerInput) => movePointer(editor, input),
+  } as Command<[PointerInput]>,
+  endGesture: { enabled: (s) => s.gesture.kind !== "none", run: (editor) => endGesture(editor) } as Command,
+  doubleClickTopic: { run: (editor, id: string) => doubleClickTopic(editor, id) } as Command<[string]>,
+  /** The context request on a topic: it becomes the only selection. */
+  contextMenuTopic: {
+    run(editor, id: string) {
+      endGesture(editor);
+      editLive(editor, (live) => ({ ...live, selection: [id], primarySelection: id }));
+    },
+  } as Command<[string]>,
+
   /**
-   * A drag of topics: the press records the document (the snapshot), each move writes positions
+   * A programmatic drag of topics: the press records the document (the snapshot), each move writes positions
    * straight into the current document, and the release commits the whole drag as one undo step.
    * The snapshot is taken at the press, so a drag that ends where it began records nothing.
    */
@@ -206,7 +224,7 @@ export const commands = {
     run(editor, ids: readonly string[]) {
       editor.store.update((s) => ({
         ...cancelGesture(s),
-        gesture: { ...noGesture, dragSnapshot: s.live.document, draggedIds: new Set(ids) },
+        gesture: { ...noGesture, kind: "drag", dragSnapshot: s.live.document, draggedIds: new Set(ids) },
       }));
     },
   } as Command<[readonly string[]]>,

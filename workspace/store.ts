@@ -11,7 +11,7 @@
 // `useEditor(selector)` and `useDerived(read)` (canvas/useEditor.ts) and change it only through
 // the editor's commands.
 
-import type { MapDocument, MapNode } from "../core/model";
+import type { MapDocument, MapNode, NodePosition } from "../core/model";
 import { measureNode, type NodeSize, type TextMeasurer } from "../core/metrics";
 import { centreAfterLayout, initialView, type CanvasArea, type ViewTransform } from "../geometry/view";
 import { validFocus } from "../geometry/focus";
@@ -56,16 +56,32 @@ export interface Marquee {
   end: { x: number; y: number };
 }
 
-/** What pointer gestures show while they run; all empty between gestures. */
+/** What a pointer gesture is doing: nothing, dragging topics, panning the view, or a marquee. */
+export type GestureKind = "none" | "drag" | "pan" | "marquee";
+
+/** The pointer gesture under way and what it shows; all empty between gestures. */
 export interface GestureState {
+  kind: GestureKind;
   /**
    * The document when a drag began. A drag writes positions straight into the current document;
-   * cancelling the drag puts this document back.
+   * cancelling the drag puts this document back, and its release commits against it.
    */
   dragSnapshot: MapDocument | null;
+  /** The topics picked up by the press, drawn with the dragged look. */
   draggedIds: ReadonlySet<string> | null;
+  /** The top-level topics of the dragged set, in its order. */
+  topLevelIds: readonly string[];
+  /** Press-time positions of every topic that moves with the drag. */
+  origins: ReadonlyMap<string, NodePosition> | null;
+  /** The pointer at the press and at the last move, in window pixels. */
+  start: { x: number; y: number } | null;
+  last: { x: number; y: number } | null;
+  /** The pointer went further than the move threshold at some point. */
+  moved: boolean;
   dropTargetId: string | null;
   dragGuide: DragGuide | null;
+  /** A topic whose editing starts at the release if the pointer did not move. */
+  pendingEdit: string | null;
   marquee: Marquee | null;
 }
 
@@ -93,7 +109,20 @@ export interface StorePlatform {
   readonly measurer: TextMeasurer | null;
 }
 
-export const noGesture: GestureState = { dragSnapshot: null, draggedIds: null, dropTargetId: null, dragGuide: null, marquee: null };
+export const noGesture: GestureState = {
+  kind: "none",
+  dragSnapshot: null,
+  draggedIds: null,
+  topLevelIds: [],
+  origins: null,
+  start: null,
+  last: null,
+  moved: false,
+  dropTargetId: null,
+  dragGuide: null,
+  pendingEdit: null,
+  marquee: null,
+};
 
 /** What the canvas draws: the window of canvas units and what meets it. */
 export interface DrawnPart {
