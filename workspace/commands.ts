@@ -298,9 +298,10 @@ export const commands = {
       editor.store.update((s) => ({ ...s, settings }));
     },
   } as Command<[Partial<AppSettings>]>,
+  /** The pan shortcut itself does nothing: holding Space pans through the Space flag. */
+  panMode: { shortcuts: ["panMode"], run: () => undefined } as Command,
   /** Space held or released: while held, pointer drags pan. */
   setSpaceHeld: {
-    shortcuts: ["panMode"],
     run: (editor, held: boolean) => editor.store.update((s) => (s.spaceHeld === held ? s : { ...s, spaceHeld: held })),
   } as Command<[boolean]>,
 } satisfies Record<string, Command<never[], unknown>>;

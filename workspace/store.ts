@@ -20,6 +20,7 @@ import { createChangedTopics } from "../geometry/topicChanges";
 import { createCullIndexer, type CrossLinkItem, type CullIndex } from "../geometry/cullIndex";
 import { nextDrawnWindow, type EdgeItem, type Rect } from "../geometry/culling";
 import type { AppSettings } from "./settings";
+import type { ShortcutActionId, ShortcutBinding } from "./shortcuts";
 import { createLiveState, type LiveState } from "./liveState";
 import type { HistoryEntry } from "./historyStep";
 
@@ -97,6 +98,19 @@ export interface EditorState {
   gesture: GestureState;
   /** The canvas area's size in window pixels; zero while no canvas is shown. */
   canvasSize: { width: number; height: number };
+  /** The modal dialog that is open, or null; while one is open, keys belong to it. */
+  dialog: string | null;
+  shortcutCapture: ShortcutCapture;
+}
+
+/** The settings dialog waiting for a new key combination for one action. */
+export interface ShortcutCapture {
+  /** The action whose binding is being captured, or null. */
+  action: ShortcutActionId | null;
+  /** The text under the shortcut list: "Press a new shortcut" while waiting, or the conflict notice. */
+  hint: "shortcutPressNew" | "shortcutConflict" | null;
+  /** A lone modifier pressed during capture, bound if it is released without another key. */
+  modifier: ShortcutBinding | null;
 }
 
 /**
@@ -153,6 +167,8 @@ export function initialEditorState(settings: AppSettings, placeholder: MapDocume
     spaceHeld: false,
     gesture: noGesture,
     canvasSize: { width: 0, height: 0 },
+    dialog: null,
+    shortcutCapture: { action: null, hint: null, modifier: null },
   };
 }
 

@@ -151,6 +151,20 @@ export function activateTab(editor: Editor, tabId: string): void {
   loadTabState(editor, editor.store.getState().workspace.tabStates[tabId]);
 }
 
+/** Activates the tab at a position of the tab list; nothing when there is none. */
+export function activateTabAt(editor: Editor, index: number): void {
+  const tab = editor.store.getState().workspace.tabs[index];
+  if (tab) activateTab(editor, tab.id);
+}
+
+/** Activates the next (+1) or previous (−1) tab, wrapping around; only with two or more tabs. */
+export function cycleTabs(editor: Editor, delta: number): void {
+  const { tabs, activeTabId } = editor.store.getState().workspace;
+  if (tabs.length < 2) return;
+  const at = tabs.findIndex((t) => t.id === activeTabId);
+  activateTabAt(editor, (((at + delta) % tabs.length) + tabs.length) % tabs.length);
+}
+
 /** Shows the editor on the placeholder map held before any tab exists. */
 export function showPlaceholderEditor(editor: Editor, placeholder: MapDocument): void {
   editor.store.update((s) => ({ ...s, workspace: { ...s.workspace, screen: "editor" } }));
