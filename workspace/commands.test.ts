@@ -88,25 +88,25 @@ describe("replacing the document settles what is in progress first", () => {
     const { editor, live, text } = setup();
     const before = text();
     const undoDepth = live().undoStack.length;
-    editor.typing.capture = "Budget  ";
+    editor.run("typeInCapture", "Budget  ", false);
     editor.run("undo");
     expect(text()).toBe(before);
     expect(live().undoStack).toHaveLength(undoDepth);
     expect(live().redoStack).toHaveLength(1);
     editor.run("redo");
     expect(live().document.nodes.n_1.text).toBe("Budget");
-    expect(editor.typing.capture).toBe("");
+    expect(editor.store.getState().typing.capture).toBe("");
   });
 
   it("closes the edit box by storing its text, as a blur would, before a tab switch", () => {
     const { editor } = twoTabs();
     editor.run("beginEditing", "n_1");
-    editor.typing.edit = "Plan\n";
+    editor.run("typeInEditBox", "Plan\n");
     activateTab(editor, "b");
     const parked = editor.store.getState().workspace.tabStates.a;
     expect(parked.file.nodes.n_1.text).toBe("Plan");
     expect(editor.store.getState().live.editingNodeId).toBeNull();
-    expect(editor.typing.edit).toBeNull();
+    expect(editor.store.getState().typing.edit).toBeNull();
   });
 });
 

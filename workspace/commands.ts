@@ -17,8 +17,8 @@ import { commitFromSnapshot, redo, undo } from "./history";
 import type { LiveState } from "./liveState";
 import { mergeSettings, persistSettings, type AppSettings } from "./settings";
 import type { ShortcutActionId } from "./shortcuts";
-import { noGesture, type EditorState } from "./store";
-import { cancelGesture, exclusive, settleBeforeReplace, tabTicket, updateTab } from "./tabs";
+import { noGesture, noTyping, type EditorState } from "./store";
+import { cancelGesture, exclusive, settleBeforeReplace, storeTyping, tabTicket, updateTab } from "./tabs";
 import { doubleClickTopic, endGesture, movePointer, pressCanvas, pressTopic, type PointerInput } from "./gestures";
 
 /** The label keys of a command on each surface that shows it. */
@@ -105,14 +105,56 @@ export const commands = {
     labels: { label: "deleteNode" }, shortcuts: ["deleteNode", "deleteNodeBackspace"], enabled: hasSelection,
   }),
   navigate: editCommand((live, _e, direction: Direction) => editOps.navigate(live, direction)),
-  /** Opens the edit box on the given topic, or on the primary selection. */
-  beginEditing: editCommand(
-    (live, _e, id?: string) => {
-      const target = id ?? live.primarySelection;
-      return target === null ? live : editOps.beginEditing(live, target);
+  /** Opens the edit box on the given topic, or on the primary selection; its text starts as the buffer. */
+  beginEditing: {
+    labels: { label: "editNode" },
+    shortcuts: ["editNodeSpace", "editNodeF2"],
+    run(editor, id?: string) {
+      editor.store.update((s) => {
+        const target = id ?? s.live.primarySelection;
+        if (target === null) return s;
+        const live = editOps.beginEditing(s.live, target);
+        if (live === s.live) return s;
+        return { ...s, live, typing: { capture: "", composing: false, edit: live.editText } };
+      });
     },
-    { labels: { label: "editNode" }, shortcuts: ["editNodeSpace", "editNodeF2"] },
-  ),
+  } as Command<[string?]>,
+  /** The edit box's text changed. */
+  typeInEditBox: {
+    enabled: (s) => s.live.editingNodeId !== null,
+    run: (editor, text: string) => editor.store.update((s) => ({ ...s, typing: { ...s.typing, edit: text } })),
+  } as Command<[string]>,
+  /** Enter or a blur in the edit box: its text is stored (trailing blanks removed) and editing ends. */
+  commitEditing: {
+    enabled: (s) => s.live.editingNodeId !== null,
+    run: (editor) => editor.store.update((s) => ({ ...s, live: storeTyping(s, editor), typing: noTyping })),
+  } as Command,
+  /** Escape in the edit box: editing ends and the title keeps its old text. */
+  cancelEditing: {
+    enabled: (s) => s.live.editingNodeId !== null,
+    run: (editor) =>
+      editor.store.update((s) => ({ ...s, live: { ...s.live, editingNodeId: null, editText: "" }, typing: noTyping })),
+  } as Command,
+  /** The capture box's text or composition changed. */
+  typeInCapture: {
+    run(editor, text: string, composing: boolean) {
+      editor.store.update((s) =>
+        s.typing.capture === text && s.typing.composing === composing ? s : { ...s, typing: { ...s.typing, capture: text, composing } },
+      );
+    },
+  } as Command<[string, boolean]>,
+  /**
+   * Stores the capture box's text into the primary selected topic: the typed text replaces the
+   * whole title. A box holding only blanks stores nothing. The box is emptied either way.
+   */
+  captureCommit: {
+    enabled: (s) => s.live.editingNodeId === null && (s.typing.capture !== "" || s.typing.composing),
+    run: (editor) => editor.store.update((s) => ({ ...s, live: storeTyping(s, editor), typing: noTyping })),
+  } as Command,
+  /** Escape in the capture box: the box is emptied and nothing is stored. */
+  captureCancel: {
+    run: (editor) => editor.store.update((s) => (s.typing === noTyping ? s : { ...s, typing: noTyping })),
+  } as Command,
   /** Stores the edit box's text into its topic and ends editing. */
   commitEditedText: editCommand((live, e, id: string, text: string) => ({
     ...editOps.commitEditedText(live, id, text, e.deps()),

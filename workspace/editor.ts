@@ -1,6 +1,6 @@
 // The one editor object. `createEditor(platform)` is the only place that wires the editor: it
 // loads the settings, makes the store, and owns every piece of state that outlives a single call
-// (the subtree clipboard, the text typed into the text boxes, the tasks in flight). The page and
+// (the subtree clipboard and the tasks in flight). The page and
 // the test driver both make their editor here; nothing else keeps state of its own.
 //
 //   const editor = createEditor(browserPlatform());
@@ -18,18 +18,6 @@ import type { Platform } from "./platform";
 import { effectiveLocale, loadSettings, persistSettings } from "./settings";
 import { createEditorStore, initialEditorState, type EditorStore } from "./store";
 
-/**
- * What the two text boxes over the map hold right now. The boxes are page elements whose text
- * changes with every key; they report it here (not into the store, which would redraw the map
- * per key) so that anything replacing the document can store it first.
- */
-export interface TypingState {
-  /** The capture box's text: typing over the selected topic before the edit box opens. */
-  capture: string;
-  /** The edit box's text while a topic is edited in place, else null. */
-  edit: string | null;
-}
-
 export interface Editor {
   readonly platform: Platform;
   readonly store: EditorStore;
@@ -37,7 +25,6 @@ export interface Editor {
   readonly measurer: TextMeasurer | null;
   /** The branches copied last, shared by every tab. */
   clipboard: SubtreeClipboard;
-  readonly typing: TypingState;
   /** Keys of the asynchronous tasks in flight ("save:" + tab id and the like). */
   readonly inFlight: Map<string, Promise<unknown>>;
   /** What the editing operations need: interface texts in the current language, ids, measurement. */
@@ -74,7 +61,6 @@ export function createEditor(platform: Platform, options: EditorOptions = {}): E
     store,
     measurer,
     clipboard: EMPTY_CLIPBOARD,
-    typing: { capture: "", edit: null },
     inFlight: new Map(),
     deps: () => ({
       translate: translateText,

@@ -75,7 +75,7 @@ describe("selection by clicks", () => {
     const t = setup();
     t.click("b");
     t.click("b");
-    t.editor.typing.edit = "Budget";
+    t.editor.run("typeInEditBox", "Budget");
     t.editor.run("pressCanvas", { x: 5, y: 5, button: 0, shift: false });
     expect(t.node("b").text).toBe("Budget");
     expect(t.state().live.editingNodeId).toBeNull();

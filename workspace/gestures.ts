@@ -35,11 +35,10 @@ function update(editor: Editor, change: (s: EditorState) => EditorState): void {
 function commitOpenEdit(editor: Editor, s: EditorState): EditorState {
   const id = s.live.editingNodeId;
   if (id === null) return s;
-  const text = editor.typing.edit;
-  editor.typing.edit = null;
+  const text = s.typing.edit;
   let live = text === null ? s.live : editOps.commitEditedText(s.live, id, text, editor.deps());
   live = { ...live, editingNodeId: null, editText: "" };
-  return { ...s, live };
+  return { ...s, live, typing: { ...s.typing, edit: null } };
 }
 
 function startPan(s: EditorState, input: PointerInput): EditorState {

@@ -98,10 +98,26 @@ export interface EditorState {
   gesture: GestureState;
   /** The canvas area's size in window pixels; zero while no canvas is shown. */
   canvasSize: { width: number; height: number };
+  typing: TypingState;
   /** The modal dialog that is open, or null; while one is open, keys belong to it. */
   dialog: string | null;
   shortcutCapture: ShortcutCapture;
 }
+
+/**
+ * What the two text boxes over the map hold right now, so that anything replacing the document
+ * can store it first. The title on the map changes only when the text is stored.
+ */
+export interface TypingState {
+  /** The capture box's text: typing over the primary selected topic before any edit box opens. */
+  capture: string;
+  /** A composition is running in the capture box. */
+  composing: boolean;
+  /** The edit box's text while a topic is edited in place, else null. */
+  edit: string | null;
+}
+
+export const noTyping: TypingState = { capture: "", composing: false, edit: null };
 
 /** The settings dialog waiting for a new key combination for one action. */
 export interface ShortcutCapture {
@@ -167,6 +183,7 @@ export function initialEditorState(settings: AppSettings, placeholder: MapDocume
     spaceHeld: false,
     gesture: noGesture,
     canvasSize: { width: 0, height: 0 },
+    typing: noTyping,
     dialog: null,
     shortcutCapture: { action: null, hint: null, modifier: null },
   };

@@ -9,7 +9,7 @@ import type { Editor } from "./editor";
 import { commitEditedText, updateNode } from "./editOps";
 import { settleHistory } from "./history";
 import type { LiveState } from "./liveState";
-import { liveStateFrom, noGesture, type EditorState, type TabState } from "./store";
+import { liveStateFrom, noGesture, noTyping, type EditorState, type TabState } from "./store";
 
 /** The tab an asynchronous command started in, and its document at that moment. */
 export interface TabTicket {
@@ -83,24 +83,31 @@ export function exclusive<T>(editor: Editor, key: string, task: () => Promise<T>
  * Both stores land in the tab that is active now, before the replacement.
  */
 export function settleBeforeReplace(editor: Editor): void {
-  const { typing } = editor;
-  const capture = typing.capture.trimEnd();
-  const edit = typing.edit;
-  typing.capture = "";
-  typing.edit = null;
   editor.store.update((s) => {
-    let next = cancelGesture(s);
-    let live = next.live;
-    if (live.editingNodeId !== null) {
-      const id = live.editingNodeId;
-      live = edit === null ? live : commitEditedText(live, id, edit, editor.deps());
-      live = { ...live, editingNodeId: null, editText: "" };
-    } else if (capture !== "" && live.primarySelection !== null && Object.hasOwn(live.document.nodes, live.primarySelection)) {
-      live = updateNode(live, live.primarySelection, { text: capture }, editor.deps());
-    }
-    if (live !== next.live) next = { ...next, live };
-    return next;
+    const next = cancelGesture(s);
+    const live = storeTyping(next, editor);
+    return live === next.live && next.typing === noTyping ? next : { ...next, live, typing: noTyping };
   });
+}
+
+/**
+ * The live state with the text boxes' text stored: the edit box's text into the topic being
+ * edited (editing then ends), else the capture box's text, trailing blanks removed, into the
+ * primary selected topic. A blank capture box stores nothing.
+ */
+export function storeTyping(s: EditorState, editor: Editor): LiveState {
+  let live = s.live;
+  if (live.editingNodeId !== null) {
+    const id = live.editingNodeId;
+    if (s.typing.edit !== null) live = commitEditedText(live, id, s.typing.edit, editor.deps());
+    return { ...live, editingNodeId: null, editText: "" };
+  }
+  const capture = s.typing.capture.trimEnd();
+  const id = live.primarySelection;
+  if (capture !== "" && id !== null && Object.hasOwn(live.document.nodes, id)) {
+    live = updateNode(live, id, { text: capture }, editor.deps());
+  }
+  return live;
 }
 
 /** The state with any gesture in progress undone and its marks cleared. */
