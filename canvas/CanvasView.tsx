@@ -1,4 +1,5 @@
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef } from "react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, type MouseEvent } from "react";
+import type { PointerInput } from "../workspace/gestures";
 import { useDerived, useEditor, useEditorObject } from "./useEditor";
 import { Background } from "./Background";
 import { EdgeLayer } from "./EdgeLayer";
@@ -17,6 +18,9 @@ export function CanvasView() {
   const view = useEditor((s) => s.view);
   const selection = useEditor((s) => s.live.selection);
   const editingId = useEditor((s) => s.live.editingNodeId);
+  const primaryId = useEditor((s) => s.live.primarySelection);
+  const typedInto = useEditor((s) => s.typing.capture !== "" || s.typing.composing);
+  const spaceHeld = useEditor((s) => s.spaceHeld);
   const gesture = useEditor((s) => s.gesture);
   const showGrid = useEditor((s) => s.settings.showGrid === true);
   const performanceMode = useEditor((s) => s.settings.performanceMode === true);
@@ -52,10 +56,56 @@ export function CanvasView() {
 
   const selected = useMemo(() => new Set(selection), [selection]);
   const onToggleCollapse = useCallback((id: string) => editor.run("toggleCollapse", id), [editor]);
+  const onPressTopic = useCallback(
+    (id: string, e: MouseEvent) => {
+      e.stopPropagation();
+      // A press inside the edit box belongs to the edit box.
+      if ((e.target as Element).closest(".edit-box")) return;
+      if (e.button !== 0) return;
+      // No text selection and no focus move: the capture box keeps the keys.
+      e.preventDefault();
+      editor.run("pressTopic", id, pointerInput(e));
+    },
+    [editor],
+  );
+  const onDoubleClickTopic = useCallback(
+    (id: string, e: MouseEvent) => {
+      if ((e.target as Element).closest(".edit-box")) return;
+      e.preventDefault();
+      editor.run("doubleClickTopic", id);
+    },
+    [editor],
+  );
+  const onContextMenuTopic = useCallback(
+    (id: string, e: MouseEvent) => {
+      e.preventDefault();
+      e.stopPropagation();
+      editor.run("contextMenuTopic", id);
+    },
+    [editor],
+  );
   const handDrawn = doc.handDrawnStyle === true;
 
   return (
-    <div className="canvas-area" ref={areaRef}>
+    <div
+      className={spaceHeld ? "canvas-area space-held" : "canvas-area"}
+      ref={areaRef}
+      onMouseDown={(e) => {
+        if (e.button !== 0) e.preventDefault();
+        editor.run("pressCanvas", pointerInput(e));
+      }}
+      onMouseMove={(e) => {
+        // A move without a button held means the release never reached us: the gesture ends here.
+        if (e.buttons === 0) editor.run("endGesture");
+        else editor.run("movePointer", pointerInput(e));
+      }}
+      onMouseUp={() => editor.run("endGesture")}
+      onMouseLeave={() => editor.run("endGesture")}
+      onContextMenu={(e) => {
+        e.preventDefault();
+        editor.run("endGesture");
+      }}
+    >
       <Background
         bgMode={doc.bgMode}
         bgColor={doc.bgColor}
@@ -77,13 +127,24 @@ export function CanvasView() {
             dragged={gesture.draggedIds?.has(node.id) === true}
             dropTarget={gesture.dropTargetId === node.id}
             editing={editingId === node.id}
+            primary={primaryId === node.id}
+            typedInto={primaryId === node.id && typedInto}
             handDrawn={handDrawn}
             shadows={!performanceMode}
             onToggleCollapse={onToggleCollapse}
+            onPress={onPressTopic}
+            onDoubleClick={onDoubleClickTopic}
+            onContextMenu={onContextMenuTopic}
           />
         ))}
         {gesture.marquee && <Marquee marquee={gesture.marquee} zoom={view.zoom} />}
       </div>
     </div>
   );
+}
+
+/** A mouse event as the gestures read it; a move reports which button is held. */
+function pointerInput(e: MouseEvent): PointerInput {
+  const button = e.type === "mousemove" ? (e.buttons & 1 ? 0 : e.buttons & 4 ? 1 : 2) : e.button;
+  return { x: e.clientX, y: e.clientY, button, shift: e.shiftKey };
 }

@@ -3,6 +3,8 @@ import { argbToCss, childIdsOf, isPresent, safeLinkUrl, type MapNode } from "../
 import { fontStack } from "../core/metrics";
 import { handDrawnAngle } from "../geometry/handDrawn";
 import { CollapseControl } from "./CollapseControl";
+import { CaptureBox } from "./CaptureBox";
+import { EditBox } from "./EditBox";
 
 export interface TopicBoxProps {
   node: MapNode;
@@ -10,10 +12,17 @@ export interface TopicBoxProps {
   dragged: boolean;
   dropTarget: boolean;
   editing: boolean;
+  /** The primary selected topic carries the capture box while it is not edited. */
+  primary: boolean;
+  /** The capture box holds text or a composition: the title row makes room for it. */
+  typedInto: boolean;
   handDrawn: boolean;
   /** False when the setting `performanceMode` removes topic shadows. */
   shadows: boolean;
   onToggleCollapse: (id: string) => void;
+  onPress: (id: string, event: MouseEvent) => void;
+  onDoubleClick: (id: string, event: MouseEvent) => void;
+  onContextMenu: (id: string, event: MouseEvent) => void;
 }
 
 const radii: Record<string, string> = { rectangle: "4px", ellipse: "50%" };
@@ -32,7 +41,8 @@ function openLink(event: MouseEvent, url: string) {
 // A press on the link neither selects nor drags its topic.
 const stopPress = (event: MouseEvent) => event.stopPropagation();
 
-function TopicBoxView({ node, selected, dragged, dropTarget, editing, handDrawn, shadows, onToggleCollapse }: TopicBoxProps) {
+function TopicBoxView(props: TopicBoxProps) {
+  const { node, selected, dragged, dropTarget, editing, primary, typedInto, handDrawn, shadows, onToggleCollapse } = props;
   const borderWidth = node.borderWidth ?? 1.5;
   const hasShadow = shadows && node.hasShadow !== false;
   const angle = handDrawn ? handDrawnAngle(node.id) : 0;
@@ -48,6 +58,7 @@ function TopicBoxView({ node, selected, dragged, dropTarget, editing, handDrawn,
   if (hasShadow) classes.push("shadowed");
   if (node.isCollapsed) classes.push("collapsed");
   if (editing) classes.push("editing");
+  if (typedInto && !editing) classes.push("typed-into");
 
   const style: CSSProperties = {
     left: node.position.dx,
@@ -61,13 +72,24 @@ function TopicBoxView({ node, selected, dragged, dropTarget, editing, handDrawn,
   };
 
   return (
-    <div className={classes.join(" ")} data-id={node.id} style={style}>
-      <div className="topic-title">
-        {isPresent(node.icon) && <span className="topic-icon">{node.icon}</span>}
-        <span className="topic-text" style={{ fontSize: node.fontSize || 14, color: textColor }}>
-          {node.text}
-        </span>
-      </div>
+    <div
+      className={classes.join(" ")}
+      data-id={node.id}
+      style={style}
+      onMouseDown={(e) => props.onPress(node.id, e)}
+      onDoubleClick={(e) => props.onDoubleClick(node.id, e)}
+      onContextMenu={(e) => props.onContextMenu(node.id, e)}
+    >
+      {editing ? (
+        <EditBox fontSize={node.fontSize || 14} fontFamily={family} />
+      ) : (
+        <div className="topic-title">
+          {isPresent(node.icon) && <span className="topic-icon">{node.icon}</span>}
+          <span className="topic-text" style={{ fontSize: node.fontSize || 14, color: textColor }}>
+            {node.text}
+          </span>
+        </div>
+      )}
       {isPresent(node.subtitle) && (
         <div className="topic-subtitle" style={{ color: textColor }}>
           {node.subtitle}
@@ -88,6 +110,7 @@ function TopicBoxView({ node, selected, dragged, dropTarget, editing, handDrawn,
         />
       )}
       {isPresent(node.note) && <div className="topic-note">{node.note}</div>}
+      {primary && !editing && <CaptureBox fontSize={node.fontSize || 14} fontFamily={family} />}
       {childCount > 0 && (
         <CollapseControl id={node.id} collapsed={node.isCollapsed === true} count={childCount} onToggle={onToggleCollapse} />
       )}

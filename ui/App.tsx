@@ -1,5 +1,6 @@
 import type { CSSProperties } from "react";
 import { CanvasView } from "../canvas/CanvasView";
+import { InputHandlers } from "./InputHandlers";
 import { themeVariables } from "./theme/tokens";
 import { useEditor } from "../canvas/useEditor";
 
@@ -14,6 +15,7 @@ export function App() {
       data-theme={dark ? "dark" : "light"}
       style={themeVariables(dark) as CSSProperties}
     >
+      <InputHandlers />
       {screen === "editor" && (
         <main className="app-area">
           <div className="main-row">

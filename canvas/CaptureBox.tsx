@@ -1,0 +1,88 @@
+import { useEffect, useRef, type CSSProperties, type KeyboardEvent } from "react";
+import { JUST_COMPOSED_MS } from "./EditBox";
+import { useEditor, useEditorObject } from "./useEditor";
+
+interface Props {
+  fontSize: number;
+  fontFamily: string;
+}
+
+/** True for a focused element where the user types: a text field, a list, editable content. */
+export function isTextField(el: Element | null): boolean {
+  if (!el || el.classList.contains("capture-box")) return false;
+  const tag = el.tagName;
+  return tag === "INPUT" || tag === "TEXTAREA" || tag === "SELECT" || (el as HTMLElement).isContentEditable;
+}
+
+/**
+ * The invisible single-line field over the primary selected topic that catches typing, so that
+ * typing on a selected topic replaces its title at once, input-method composition included. It
+ * shows only while it holds text or a composition runs; Enter and leaving it store the text,
+ * Escape drops it. It takes the focus when it appears, but never from another text field.
+ */
+export function CaptureBox({ fontSize, fontFamily }: Props) {
+  const editor = useEditorObject();
+  const text = useEditor((s) => s.typing.capture);
+  const showing = useEditor((s) => s.typing.capture !== "" || s.typing.composing);
+  const ref = useRef<HTMLInputElement>(null);
+  const marks = useRef({ composing: false, justComposed: false, timer: 0 as ReturnType<typeof setTimeout> | 0 });
+
+  useEffect(() => {
+    const m = marks.current;
+    const frame = requestAnimationFrame(() => {
+      if (isTextField(document.activeElement)) return;
+      editor.run("captureCancel");
+      ref.current?.focus({ preventScroll: true });
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      if (m.timer) clearTimeout(m.timer);
+    };
+  }, [editor]);
+
+  const onKeyDown = (e: KeyboardEvent<HTMLInputElement>) => {
+    const m = marks.current;
+    if (e.nativeEvent.isComposing || e.keyCode === 229 || m.composing) return;
+    if (e.key === "Enter") {
+      e.preventDefault();
+      // The Enter that confirmed a conversion does not store the text as well.
+      if (m.justComposed) {
+        m.justComposed = false;
+        return;
+      }
+      editor.run("captureCommit");
+    } else if (e.key === "Escape") {
+      e.preventDefault();
+      editor.run("captureCancel");
+    }
+  };
+
+  const style: CSSProperties = { fontSize, fontFamily, opacity: showing ? 1 : 0 };
+  return (
+    <input
+      ref={ref}
+      className="capture-box"
+      value={text}
+      spellCheck={false}
+      autoComplete="off"
+      style={style}
+      onChange={(e) => editor.run("typeInCapture", e.currentTarget.value, marks.current.composing)}
+      onKeyDown={onKeyDown}
+      onCompositionStart={(e) => {
+        marks.current.composing = true;
+        editor.run("typeInCapture", e.currentTarget.value, true);
+      }}
+      onCompositionEnd={(e) => {
+        const m = marks.current;
+        // WebKit sends two composition ends for one commit: the text comes from the field, so
+        // neither doubles nor drops a character.
+        m.composing = false;
+        m.justComposed = true;
+        if (m.timer) clearTimeout(m.timer);
+        m.timer = setTimeout(() => (m.justComposed = false), JUST_COMPOSED_MS);
+        editor.run("typeInCapture", e.currentTarget.value, false);
+      }}
+      onBlur={() => editor.run("captureCommit")}
+    />
+  );
+}
