@@ -1,7 +1,7 @@
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
 import { createDocument } from "../core/model";
-import { setTextMeasurer } from "../core/metrics";
+import { cachedMeasurer } from "../core/metrics";
 import { openStorage } from "../workspace/storage";
 import { loadSettings, persistSettings } from "../workspace/settings";
 import { createEditorStore, initialEditorState } from "../workspace/store";
@@ -12,12 +12,14 @@ import { canvasTextMeasurer } from "./canvasTextMeasurer";
 import "./styles.css";
 
 async function start() {
-  setTextMeasurer(canvasTextMeasurer());
+  const measurer = canvasTextMeasurer();
   const storage = await openStorage();
   const settings = persistSettings(storage, loadSettings(storage)).settings;
   const placeholder = createDocument(settings.defaultRootColor, settings.defaultLayout, settings.defaultEdgeStyle);
   const store = createEditorStore(initialEditorState(settings, placeholder), {
     nextFrame: (callback) => requestAnimationFrame(() => callback()),
+    // Wrapped once, so every layout and size table of the session shares one cache of widths.
+    measurer: measurer && cachedMeasurer(measurer),
     canvasArea: () => {
       const area = document.querySelector(".canvas-area");
       if (!area) return null;

@@ -18,7 +18,7 @@ export function installTestHooks(store: EditorStore): void {
   const hooks: TestHooks = {
     loadMap(doc, options = {}) {
       // `asIs` keeps the fixture's own positions instead of laying the map out again.
-      const file = options.asIs ? doc : normalizeLoadedDocument(doc);
+      const file = options.asIs ? doc : normalizeLoadedDocument(doc, store.platform.measurer);
       loadTabState(store, { file, filePath: null, isSaved: true, undoStack: [], redoStack: [] });
     },
     patch(change) {

@@ -84,7 +84,11 @@ export function setSpaceHeld(store: EditorStore, held: boolean): void {
 
 /** What the editing operations need from the editor: the interface texts in the current language. */
 export function editDeps(store: EditorStore): EditDeps {
-  return { translate: (locale: string, key: string) => translate(locale, key as StringKey), locale: effectiveLocale(store.getState().settings) };
+  return {
+    translate: (locale: string, key: string) => translate(locale, key as StringKey),
+    locale: effectiveLocale(store.getState().settings),
+    measurer: store.platform.measurer,
+  };
 }
 
 /** The collapse control's click. */

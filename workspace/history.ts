@@ -6,6 +6,7 @@
 // texts only where text is needed (`historyTexts`, for backups).
 import { sanitizeRelationships } from "../core/links";
 import type { MapDocument } from "../core/model";
+import type { RecordDerivation } from "../core/operations";
 import { readNativeDocument, writeNativeDocument } from "../core/nativeFormat";
 import { makeStep, restoreEntry, restoreWithInverse, sameJson, type HistoryEntry } from "./historyStep";
 import type { LiveState } from "./liveState";
@@ -18,15 +19,17 @@ export type HistoryState = Pick<LiveState, "document" | "historyBase" | "isSaved
 /**
  * Records the current document for undo (also when `next` equals it), empties redo, drops
  * dangling and repeated cross-links from `next`, makes it current and marks the tab unsaved.
+ * `hint` says how `next.nodes` was built from the current document's (an operation's
+ * `Edit.derivation`); it only makes the entry cheaper to find.
  */
-export function commitDocument<S extends HistoryState>(state: S, next: MapDocument): S {
+export function commitDocument<S extends HistoryState>(state: S, next: MapDocument, hint?: RecordDerivation): S {
   const cleaned = sanitizeRelationships(next);
   // The entry recorded here is the current document, so the one below it must restore on top of
   // that document, also when a drag has moved it away from the anchor. Redo is emptied anyway.
   const undoStack = reanchorTop(state.undoStack, state.historyBase, state.document);
   return {
     ...state,
-    undoStack: [...undoStack, makeStep(state.document, cleaned)],
+    undoStack: [...undoStack, makeStep(state.document, cleaned, hint)],
     redoStack: [],
     document: cleaned,
     historyBase: cleaned,
@@ -76,13 +79,15 @@ function pushSnapshot(
   snapshot: string | MapDocument,
   anchor: MapDocument,
 ): readonly HistoryEntry[] {
-  let recorded: MapDocument;
-  try {
-    recorded = typeof snapshot === "string" ? readNativeDocument(snapshot) : snapshot;
-  } catch {
-    // A text that does not parse is kept as text, so undo meets it exactly as it was handed over.
-    // The entry below can no longer rely on an anchor and becomes a text of its own.
-    return [...standAloneTop(stack, base), snapshot];
+  let recorded: MapDocument = snapshot as MapDocument;
+  if (typeof snapshot === "string") {
+    try {
+      recorded = readNativeDocument(snapshot);
+    } catch {
+      // A text that does not parse is kept as text, so undo meets it exactly as it was handed
+      // over. The entry below can no longer rely on an anchor and becomes a text of its own.
+      return [...standAloneTop(stack, base), snapshot];
+    }
   }
   // Recording `base` in place of an equal snapshot keeps the entry below as it is, and lets the
   // new entry share every topic the drag did not move.

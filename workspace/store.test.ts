@@ -12,6 +12,7 @@ function setup(area = { left: 0, top: 0, width: 1000, height: 600 }) {
   const store = createEditorStore(initialEditorState(defaultSettings(), testMap({ A: ["B", "C"], C: ["D"] })), {
     nextFrame: (cb) => frames.push(cb),
     canvasArea: () => area,
+    measurer: null,
   });
   const flush = () => frames.splice(0).forEach((cb) => cb());
   return { store, flush };
@@ -78,7 +79,7 @@ describe("editor store", () => {
     flush();
     expect(store.getState().view).toEqual({ offset: { x: 250 - 150, y: 150 - 300 }, zoom: 2 });
 
-    const none = createEditorStore(store.getState(), { nextFrame: (cb) => cb(), canvasArea: () => null });
+    const none = createEditorStore(store.getState(), { nextFrame: (cb) => cb(), canvasArea: () => null, measurer: null });
     loadTabState(none, { file: createDocument(), filePath: null, isSaved: true, undoStack: [], redoStack: [] });
     expect(none.getState().view).toEqual({ offset: { x: 0, y: 0 }, zoom: 1 });
   });

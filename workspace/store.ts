@@ -10,7 +10,7 @@
 // Components read it through `useEditor(selector)` (ui/useEditor.ts).
 
 import type { MapDocument, MapNode } from "../core/model";
-import { measureNode, type NodeSize } from "../core/metrics";
+import { measureNode, type NodeSize, type TextMeasurer } from "../core/metrics";
 import { centreAfterLayout, initialView, type CanvasArea, type ViewTransform } from "../canvas/view";
 import { validFocus } from "../canvas/focus";
 import { createVisibleTopics, outlineRows, type OutlineRow } from "../canvas/visibility";
@@ -72,12 +72,13 @@ export interface EditorState {
 }
 
 /**
- * What the store needs from the page: the next display frame and the canvas area (null while no
- * canvas is shown). Text measurement is installed into the core with `setTextMeasurer`.
+ * What the store needs from the page: the next display frame, the canvas area (null while no
+ * canvas is shown) and the text measurement (null: the code-unit estimate).
  */
 export interface EditorPlatform {
   nextFrame(callback: () => void): void;
   canvasArea(): CanvasArea | null;
+  readonly measurer: TextMeasurer | null;
 }
 
 export const noGesture: GestureState = { draggedIds: null, dropTargetId: null, dragGuide: null, marquee: null };
@@ -147,7 +148,7 @@ export function createEditorStore(initial: EditorState, platform: EditorPlatform
       const cache = node.id === doc.rootId ? rootSizes : sizes;
       let size = cache.get(node);
       if (!size) {
-        size = measureNode(doc, node);
+        size = measureNode(doc, node, platform.measurer);
         cache.set(node, size);
       }
       result.set(node.id, size);
