@@ -5,7 +5,7 @@ import { describe, expect, it } from "vitest";
 import { buildDocument } from "../core/fixtures";
 import { sanitizeRelationships } from "../core/links";
 import type { MapDocument } from "../core/model";
-import { writeNativeDocument } from "../core/nativeFormat";
+import { readNativeDocument, writeNativeDocument } from "../core/nativeFormat";
 import * as ops from "../core/operations";
 import { applyEdit } from "./editOps";
 import { commitDocument, commitFromSnapshot, historyTexts, redo, trimHistory, undo } from "./history";
@@ -15,7 +15,7 @@ const text = writeNativeDocument;
 
 type Action =
   | { op: "edit"; kind: number; pick: number }
-  | { op: "press"; as: "text" | "document" | "empty" }
+  | { op: "press"; as: "text" | "document" | "empty" | "damaged" }
   | { op: "move"; pick: number; dx: number; dy: number }
   | { op: "release"; back: boolean }
   | { op: "undo" }
@@ -28,7 +28,7 @@ const EDITS = 8;
 const coordinate = fc.integer({ min: 0, max: 2 }).map((n) => n * 100);
 const action: fc.Arbitrary<Action> = fc.oneof(
   { weight: 4, arbitrary: fc.record({ op: fc.constant("edit" as const), kind: fc.nat(EDITS - 1), pick: fc.nat() }) },
-  { weight: 3, arbitrary: fc.record({ op: fc.constant("press" as const), as: fc.constantFrom("text" as const, "document" as const, "empty" as const) }) },
+  { weight: 3, arbitrary: fc.record({ op: fc.constant("press" as const), as: fc.constantFrom("text" as const, "document" as const, "empty" as const, "damaged" as const) }) },
   { weight: 4, arbitrary: fc.record({ op: fc.constant("move" as const), pick: fc.nat(), dx: coordinate, dy: coordinate }) },
   { weight: 3, arbitrary: fc.record({ op: fc.constant("release" as const), back: fc.boolean() }) },
   { weight: 3, arbitrary: fc.constant({ op: "undo" as const }) },
@@ -50,6 +50,15 @@ function movedTo(doc: MapDocument, positions: Record<string, { dx: number; dy: n
   const nodes = { ...doc.nodes };
   for (const [id, position] of Object.entries(positions)) if (Object.hasOwn(nodes, id)) nodes[id] = { ...nodes[id], position: { ...position } };
   return { ...doc, nodes };
+}
+
+function parses(entry: string): boolean {
+  try {
+    readNativeDocument(entry);
+    return true;
+  } catch {
+    return false;
+  }
 }
 
 function run(actions: readonly Action[]): void {
@@ -83,8 +92,9 @@ function run(actions: readonly Action[]): void {
       if (edit?.document) commit(edit.document);
       d.state = applyEdit(view, edit);
     } else if (a.op === "press") {
-      const snapshot = a.as === "text" ? d.text() : a.as === "document" ? d.doc : "";
-      drag = { snapshot, text: a.as === "empty" ? "" : d.text(), start: d.doc };
+      // A damaged text stands for a snapshot restored from a broken backup: undo stops at it.
+      const given = { text: d.text(), document: d.doc, empty: "", damaged: "{not json" }[a.as];
+      drag = { snapshot: given, text: typeof given === "string" ? given : d.text(), start: d.doc };
     } else if (a.op === "move") {
       // Positions go straight into the current document: nothing is recorded, saved stays.
       d.state = { ...d.state, document: movedTo(d.doc, { [ids[a.pick % ids.length]]: { dx: a.dx, dy: a.dy } }) };
@@ -102,13 +112,13 @@ function run(actions: readonly Action[]): void {
       d.state = commitFromSnapshot(d.state, drag.snapshot, d.doc);
       drag = null;
     } else if (a.op === "undo") {
-      if (model.undo.length > 0) {
+      if (model.undo.length > 0 && parses(model.undo[model.undo.length - 1])) {
         model.redo.push(model.doc);
         model.doc = model.undo.pop()!;
       }
       d.state = undo(d.state);
     } else if (a.op === "redo") {
-      if (model.redo.length > 0) {
+      if (model.redo.length > 0 && parses(model.redo[model.redo.length - 1])) {
         model.undo.push(model.doc);
         model.doc = model.redo.pop()!;
       }

@@ -79,6 +79,11 @@ function pushSnapshot(
   snapshot: string | MapDocument,
   anchor: MapDocument,
 ): readonly HistoryEntry[] {
+  // Recording `base` in place of an equal snapshot keeps the entry below as it is, and lets the
+  // new entry share every topic the drag did not move. A text is compared as text: writing the
+  // map costs less than reading it back and comparing the two.
+  const equal = typeof snapshot === "string" ? snapshot === writeNativeDocument(base) : snapshot === base || sameJson(snapshot, base);
+  if (equal) return [...stack, makeStep(base, anchor)];
   let recorded: MapDocument = snapshot as MapDocument;
   if (typeof snapshot === "string") {
     try {
@@ -89,9 +94,6 @@ function pushSnapshot(
       return [...standAloneTop(stack, base), snapshot];
     }
   }
-  // Recording `base` in place of an equal snapshot keeps the entry below as it is, and lets the
-  // new entry share every topic the drag did not move.
-  if (recorded === base || sameJson(recorded, base)) return [...stack, makeStep(base, anchor)];
   return [...reanchorTop(stack, base, recorded), makeStep(recorded, anchor)];
 }
 
