@@ -13,8 +13,8 @@ import { syntheticMap } from "./synthetic";
 const gc = (globalThis as { gc?: () => void }).gc;
 if (!gc) throw new Error("run with node --expose-gc");
 
-// No text measurement is installed in Node, so the operations' own layout uses the code-unit
-// estimate, as `layoutDocument(doc, id, null)` does.
+// The deps carry no text measurer, so the operations' own layout uses the code-unit estimate, as
+// `layoutDocument(doc, id, null)` does.
 const deps: EditDeps = { translate: standInTranslate, locale: "en", newId: counterIds() };
 
 function heapMb(): number {

@@ -43,7 +43,7 @@ export function nodeIds(doc: MapDocument): string[] {
   return typeof nodes === "object" && nodes !== null ? Object.keys(nodes) : [];
 }
 
-// Two memos keyed weakly by the identity of a `nodes` record. Documents are values, so a record
+// A memo keyed weakly by the identity of a `nodes` record. Documents are values, so a record
 // never gains or loses a member once built: its key list stays true for as long as it lives.
 // Enumerating a record of thousands of topics means sorting them by insertion order, which an
 // edit would otherwise pay several times over (the operation's copy, the layout, the undo entry).
@@ -59,28 +59,4 @@ export function recordKeys(record: object): readonly string[] {
 /** Records the key list of a record just built, so that `recordKeys` need not enumerate it. */
 export function rememberKeys(record: object, keys: readonly string[]): void {
   keyMemo.set(record, keys);
-}
-
-/**
- * How a `nodes` record was built from another, `base`: each of its topics that `replaced` does
- * not name is the base's topic under the same id, or a copy of it that differs in `position`
- * alone. An undo entry between the two then compares positions only for those topics.
- */
-export interface RecordDerivation {
-  readonly base: object;
-  readonly replaced: ReadonlySet<string>;
-}
-
-// Kept while the record lives, and only for the newest record: noting one forgets the one
-// before, so at most one earlier map stays reachable through here.
-let derivationMemo = new WeakMap<object, RecordDerivation>();
-
-/** Notes how a record just built derives from its base, for the undo entry that follows. */
-export function noteDerivation(record: object, derivation: RecordDerivation): void {
-  derivationMemo = new WeakMap([[record, derivation]]);
-}
-
-/** The derivation noted for this very record, or null. */
-export function derivationOf(record: object): RecordDerivation | null {
-  return derivationMemo.get(record) ?? null;
 }

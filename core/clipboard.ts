@@ -2,7 +2,7 @@
 // Paste reads only these copies, never the system clipboard.
 import { childIdsOf, getNode } from "./access";
 import type { MapNode } from "./model";
-import { freshId, relayout, type Edit, type EditDeps, type EditView } from "./operations/edit";
+import { freshId, relayoutFresh, replacing, type Edit, type EditDeps, type EditView } from "./operations/edit";
 import { deleteNode } from "./operations/structure";
 import { cloneSubtree, deepCopy, setOwn, topLevelIds } from "./subtree";
 
@@ -86,5 +86,6 @@ export function paste(view: EditView, clipboard: SubtreeClipboard, deps: EditDep
   }
   const pastedRoots = clipboard.roots.filter((r) => newIds.has(r)).map((r) => newIds.get(r)!);
   setOwn(nodes, target.id, { ...target, childIds: [...childIdsOf(target), ...pastedRoots] });
-  return { document: relayout({ ...doc, nodes }, deps), select: pastedRoots };
+  // The record was built here, so the layout may move topics within it.
+  return { document: relayoutFresh({ ...doc, nodes }, deps), select: pastedRoots, derivation: replacing(doc, [target.id, ...newIds.values()]) };
 }

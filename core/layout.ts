@@ -1,8 +1,8 @@
 // Automatic layout of the root's tree. The root stays put and everything it reaches is placed
 // relative to it; floating topics, descendants of collapsed topics and (in the radial layout)
 // everything below the root's children keep their positions.
-import { childIdsOf, derivationOf, getNode, getRoot, noteDerivation, recordKeys, rememberKeys } from "./access";
-import { currentTextMeasurer, layoutSizesInto, type TextMeasurer } from "./metrics";
+import { childIdsOf, getNode, getRoot, recordKeys, rememberKeys } from "./access";
+import { layoutSizesInto, type TextMeasurer } from "./metrics";
 import type { MapDocument, MapNode, NodePosition } from "./model";
 import { setOwn } from "./subtree";
 
@@ -15,13 +15,10 @@ const NONE: readonly string[] = [];
 /**
  * The document with the root's tree placed in layout `layoutId` (0 left to right, 1 right to left,
  * 2 top to bottom, 3 bottom to top, 4 radial) and `layout` set to it. Any other id moves nothing;
- * a document without its root topic comes back as it is.
+ * a document without its root topic comes back as it is. Without a measurer, titles are measured
+ * by the code-unit estimate. Only positions change: every other topic keeps its record.
  */
-export function layoutDocument(
-  doc: MapDocument,
-  layoutId: number,
-  measurer: TextMeasurer | null = currentTextMeasurer(),
-): MapDocument {
+export function layoutDocument(doc: MapDocument, layoutId: number, measurer?: TextMeasurer | null): MapDocument {
   return layout(doc, layoutId, measurer, false);
 }
 
@@ -30,15 +27,11 @@ export function layoutDocument(
  * no one: the moved topics are written into that record instead of a copy of it, which saves
  * copying every topic of a large map once more per edit.
  */
-export function layoutFreshDocument(
-  doc: MapDocument,
-  layoutId: number,
-  measurer: TextMeasurer | null = currentTextMeasurer(),
-): MapDocument {
+export function layoutFreshDocument(doc: MapDocument, layoutId: number, measurer?: TextMeasurer | null): MapDocument {
   return layout(doc, layoutId, measurer, true);
 }
 
-function layout(doc: MapDocument, layoutId: number, measurer: TextMeasurer | null, fresh: boolean): MapDocument {
+function layout(doc: MapDocument, layoutId: number, measurer: TextMeasurer | null | undefined, fresh: boolean): MapDocument {
   const root = getRoot(doc);
   if (!root) return doc;
   const origin = positionOf(root);
@@ -78,7 +71,7 @@ function placeTree(
   origin: NodePosition,
   horizontal: boolean,
   sign: number,
-  measurer: TextMeasurer | null,
+  measurer: TextMeasurer | null | undefined,
 ): Placement {
   const spacingH = spacing(doc.nodeSpacingH, 200);
   const spacingV = spacing(doc.nodeSpacingV, 50);
@@ -276,17 +269,11 @@ function applyPositions(
     const dx = placed.x[i];
     const dy = placed.y[i];
     if (old && old.dx === dx && old.dy === dy) continue;
-    if (out === null) {
-      out = copyRecord(source);
-      // Moving topics keeps whatever the source was derived from true of the copy.
-      noteDerivation(out, derivationOf(source) ?? { base: source, replaced: NO_IDS });
-    }
+    if (out === null) out = copyRecord(source);
     setOwn(out, placed.ids[i], withPosition(node, old, dx, dy));
   }
   return out;
 }
-
-const NO_IDS: ReadonlySet<string> = new Set();
 
 /**
  * A copy of `node` at (dx, dy), its other position members kept. Spreading and then assigning

@@ -61,18 +61,6 @@ export function fontStack(family: string | null | undefined): string | undefined
   return `"${family.replace(/[\\"]/g, "\\$&").replace(/[\n\r\f]/g, " ")}", sans-serif`;
 }
 
-let installed: TextMeasurer | null = null;
-
-/** Installs the platform's text measurement for every later measurement (null removes it). */
-export function setTextMeasurer(measurer: TextMeasurer | null): void {
-  installed = measurer ? cachedMeasurer(measurer) : null;
-}
-
-/** The measurement installed with `setTextMeasurer`, or null. */
-export function currentTextMeasurer(): TextMeasurer | null {
-  return installed;
-}
-
 /**
  * Wraps a measurer with a bounded cache of widths by font and text, so that a layout re-run after
  * each edit does not ask the platform again for unchanged topics. Unavailable answers are not kept.
@@ -110,7 +98,7 @@ export function measureText(
   line: string,
   size: number,
   family: string | null | undefined,
-  measurer: TextMeasurer | null = installed,
+  measurer: TextMeasurer | null | undefined,
 ): number {
   if (measurer) {
     let width: number | undefined;
@@ -139,32 +127,28 @@ function cssFont(size: number, family: string | null | undefined): string {
   return font;
 }
 
-/** The box of a topic as the size table holds it (the icon widens it by 22). */
-export function measureNode(doc: MapDocument, node: MapNode, measurer: TextMeasurer | null = installed): NodeSize {
+/** The box of a topic as the size table holds it (the icon widens it by 22); null measures by estimate. */
+export function measureNode(doc: MapDocument, node: MapNode, measurer: TextMeasurer | null | undefined): NodeSize {
   return nodeSize(node, node.id === doc.rootId, true, measurer);
 }
 
 /** The box that layout spaces topics by: the same formula without the icon allowance. */
-export function layoutNodeSize(
-  doc: MapDocument,
-  node: MapNode,
-  measurer: TextMeasurer | null = installed,
-): NodeSize {
+export function layoutNodeSize(doc: MapDocument, node: MapNode, measurer: TextMeasurer | null | undefined): NodeSize {
   return nodeSize(node, node.id === doc.rootId, false, measurer);
 }
 
 /** The size formula; `withIcon` adds the icon allowance. Missing or broken fields take defaults. */
-export function nodeSize(node: MapNode, isRoot: boolean, withIcon: boolean, measurer: TextMeasurer | null): NodeSize {
-  const h = sizeOf(node, isRoot, withIcon, measurer);
-  return { w: lastWidth, h };
+export function nodeSize(node: MapNode, isRoot: boolean, withIcon: boolean, measurer: TextMeasurer | null | undefined): NodeSize {
+  const size = { w: 0, h: 0 };
+  sizeInto(node, isRoot, withIcon, measurer, size);
+  return size;
 }
 
-// The width of the last `sizeOf` call, so that a layout run of thousands of topics allocates no
-// size record per topic.
-let lastWidth = 0;
-
-/** The size formula without a result record: answers the height and leaves the width in `lastWidth`. */
-function sizeOf(node: MapNode, isRoot: boolean, withIcon: boolean, measurer: TextMeasurer | null): number {
+/**
+ * The size formula writing into `out`, so that a layout run of thousands of topics fills one
+ * record over and over instead of allocating one per topic.
+ */
+function sizeInto(node: MapNode, isRoot: boolean, withIcon: boolean, measurer: TextMeasurer | null | undefined, out: NodeSize): void {
   const f = positive(node.fontSize) ?? (isRoot ? 16 : 14);
   const family = typeof node.fontFamily === "string" ? node.fontFamily : "default";
   const text = typeof node.text === "string" ? node.text : "";
@@ -193,8 +177,8 @@ function sizeOf(node: MapNode, isRoot: boolean, withIcon: boolean, measurer: Tex
     w = Math.max(w, iw + 20);
     h += ih + 10;
   }
-  lastWidth = w;
-  return h;
+  out.w = w;
+  out.h = h;
 }
 
 /**
@@ -203,13 +187,15 @@ function sizeOf(node: MapNode, isRoot: boolean, withIcon: boolean, measurer: Tex
  */
 export function layoutSizesInto(
   nodes: readonly MapNode[],
-  measurer: TextMeasurer | null,
+  measurer: TextMeasurer | null | undefined,
   widths: Float64Array,
   heights: Float64Array,
 ): void {
+  const size = { w: 0, h: 0 };
   for (let i = 0; i < nodes.length; i++) {
-    heights[i] = sizeOf(nodes[i], i === 0, false, measurer);
-    widths[i] = lastWidth;
+    sizeInto(nodes[i], i === 0, false, measurer, size);
+    widths[i] = size.w;
+    heights[i] = size.h;
   }
 }
 

@@ -18,6 +18,7 @@
 // A document that already holds every invariant comes out equal to its input, apart from the
 // picture box and the positions the layout computes.
 import { layoutDocument } from "./layout";
+import type { TextMeasurer } from "./metrics";
 import { setOwn } from "./subtree";
 import {
   DEFAULT_LINE_WIDTH,
@@ -31,10 +32,13 @@ import {
 
 const MAX_PICTURE_SIDE = 200;
 
-/** The document as loaded into a tab: repaired, pictures bounded to 200 × 200, laid out. */
-export function normalizeLoadedDocument(doc: MapDocument): MapDocument {
+/**
+ * The document as loaded into a tab: repaired, pictures bounded to 200 × 200, laid out with the
+ * measurer (the code-unit estimate without one).
+ */
+export function normalizeLoadedDocument(doc: MapDocument, measurer?: TextMeasurer | null): MapDocument {
   const repaired = repairDocument(doc);
-  return layoutDocument(repaired, repaired.layout);
+  return layoutDocument(repaired, repaired.layout, measurer);
 }
 
 /** Bounds picture boxes and repairs the tree, copying only the topics it changes; no layout. */

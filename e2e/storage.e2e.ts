@@ -159,32 +159,61 @@ describe("IndexedDB storage in Chromium", () => {
     await context.close();
   });
 
-  it("reports a write beyond a full store as failed and keeps the stored text", async () => {
-    const { context, page, restart } = await session();
+  /** A fresh profile whose origin may store about 512 KiB, and random text well beyond that. */
+  async function smallStore() {
+    const started = await session();
     // Chromium takes the quota into account only when it is set before the origin first stores anything.
-    const cdp = await context.newCDPSession(page);
+    const cdp = await started.context.newCDPSession(started.page);
     await cdp.send("Storage.overrideQuotaForOrigin", { origin, quotaSize: 512 * 1024 });
+    await started.page.evaluate(() => {
+      // Random text, so that the browser cannot shrink it by compressing.
+      const bytes = new Uint8Array(3_000_000);
+      for (let i = 0; i < bytes.length; i += 65536) crypto.getRandomValues(bytes.subarray(i, i + 65536));
+      (window as unknown as { tooBig: string }).tooBig = Array.from(bytes, (b) => b.toString(36)).join("");
+    });
+    return started;
+  }
+
+  it("reports a write beyond a full store as failed and reads back what the store holds", async () => {
+    const { context, page, restart } = await smallStore();
     await page.evaluate(async () => {
       const storage = await window.lib.storage.openStorage();
       await storage.setItem("nodeloom_workspace_session_v1", "small");
     });
     const outcome = await page.evaluate(async () => {
       const storage = await window.lib.storage.openStorage();
-      // Random text, so that the browser cannot shrink it by compressing.
-      const bytes = new Uint8Array(3_000_000);
-      for (let i = 0; i < bytes.length; i += 65536) crypto.getRandomValues(bytes.subarray(i, i + 65536));
-      const big = storage.setItem("nodeloom_workspace_session_v1", Array.from(bytes, (b) => b.toString(36)).join(""));
+      // Written in this run, so only the write's own success tells that the store holds it.
+      const written = await storage.setItem("nodeloom_workspace_session_v1", "medium");
+      const big = storage.setItem("nodeloom_workspace_session_v1", (window as unknown as { tooBig: string }).tooBig);
       const after = storage.setItem("nodeloom_settings", "{}");
-      return { big: await big, after: await after, read: storage.getItem("nodeloom_workspace_session_v1") };
+      return { written, big: await big, after: await after, read: storage.getItem("nodeloom_workspace_session_v1") };
     });
-    expect(outcome).toEqual({ big: false, after: true, read: "small" });
+    expect(outcome).toEqual({ written: true, big: false, after: true, read: "medium" });
 
     await restart();
     const reread = await page.evaluate(async () => {
       const storage = await window.lib.storage.openStorage();
       return [storage.getItem("nodeloom_workspace_session_v1"), storage.getItem("nodeloom_settings")];
     });
-    expect(reread).toEqual(["small", "{}"]);
+    expect(reread).toEqual(["medium", "{}"]);
+    await context.close();
+  });
+
+  it("never writes a waiting write that a newer one to the same key replaced", async () => {
+    const { context, page, restart } = await smallStore();
+    // The middle write would fail if it went out; replaced while it waits, it succeeds with the last.
+    const outcome = await page.evaluate(async () => {
+      const storage = await window.lib.storage.openStorage();
+      const writes = [
+        storage.setItem("nodeloom_workspace_session_v1", "first"),
+        storage.setItem("nodeloom_workspace_session_v1", (window as unknown as { tooBig: string }).tooBig),
+        storage.setItem("nodeloom_workspace_session_v1", "last"),
+      ];
+      return Promise.all(writes);
+    });
+    expect(outcome).toEqual([true, true, true]);
+    await restart();
+    expect((await rawRecords(page)).records).toEqual({ nodeloom_workspace_session_v1: "last" });
     await context.close();
   });
 });

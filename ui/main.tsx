@@ -1,6 +1,5 @@
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
-import { setTextMeasurer } from "../core/metrics";
 import { createEditor } from "../workspace/editor";
 import { showPlaceholderEditor } from "../workspace/tabs";
 import { EditorProvider } from "../canvas/useEditor";
@@ -11,7 +10,6 @@ import "./styles.css";
 
 async function start() {
   const platform = browserPlatform(await openStorage());
-  setTextMeasurer(platform.measurer);
   const editor = createEditor(platform);
   if (import.meta.env.MODE === "e2e") {
     const { installTestHooks } = await import("./testHooks");

@@ -23,7 +23,7 @@ export function installTestHooks(editor: Editor): void {
   const hooks: TestHooks = {
     loadMap(doc, options = {}) {
       // `asIs` keeps the fixture's own positions instead of laying the map out again.
-      const file = options.asIs ? doc : normalizeLoadedDocument(doc);
+      const file = options.asIs ? doc : normalizeLoadedDocument(doc, editor.measurer);
       loadTabState(editor, { file, filePath: null, isSaved: true, undoStack: [], redoStack: [] });
     },
     patch(change) {

@@ -12,7 +12,7 @@ import type { LiveState } from "./liveState";
 /** Commits an operation's outcome and sets the selection it leaves; null changes nothing. */
 export function applyEdit<S extends LiveState>(state: S, edit: Edit | null): S {
   if (edit === null) return state;
-  let next = edit.document ? commitDocument(state, edit.document) : state;
+  let next = edit.document ? commitDocument(state, edit.document, edit.derivation) : state;
   if (edit.select && edit.select.length > 0) next = { ...next, selection: [...edit.select], primarySelection: edit.select[0] };
   if (edit.recentre) next = { ...next, recentreRequest: next.recentreRequest + 1 };
   return next;

@@ -1,10 +1,11 @@
 import fc from "fast-check";
 import { describe, expect, it } from "vitest";
+import { buildDocument } from "../core/fixtures";
 import { createDocument, type MapDocument } from "../core/model";
 import { writeNativeDocument } from "../core/nativeFormat";
 import { commitDocument, commitFromSnapshot, historyTexts, redo, undo } from "./history";
 import { createLiveState } from "./liveState";
-import { createDriver, deepFreeze } from "./testDriver";
+import { createDriver, deepFreeze, type Driver } from "./testDriver";
 
 const text = writeNativeDocument;
 
@@ -141,6 +142,23 @@ describe("commitFromSnapshot", () => {
       expect(d.node("n_1").position).toEqual({ dx: 20, dy: 30 });
       d.undo();
       expect(d.text()).toBe(before);
+    }
+  });
+
+  it.each([
+    { name: "two drags in a row", first: (d: Driver) => d.drag([{ g: { dx: 500, dy: 50 } }]), g: { dx: 500, dy: 50 } },
+    // The edit lays the map out, so the entry below the drag holds g's move as well.
+    { name: "an edit, then a drag", first: (d: Driver) => d.updateNode("h", { text: "Plan" }), g: { dx: 350, dy: 259.5 } },
+  ])("undoes $name back through the documents the user had", ({ first, g }) => {
+    for (const snapshotAs of ["text", "document"] as const) {
+      const d = createDriver(buildDocument({ root: ["g", "h"] }, { g: { position: { dx: 400, dy: 40 } } }));
+      const seen = [d.text()];
+      first(d);
+      seen.push(d.text());
+      d.drag([{ g: { dx: 550, dy: 55 } }, { g: { dx: 600, dy: 60 } }], snapshotAs);
+      expect(historyTexts(d.state).undoStack).toEqual(seen);
+      expect([d.undo().text(), d.node("g").position]).toEqual([seen[1], g]);
+      expect([d.undo().text(), d.node("g").position]).toEqual([seen[0], { dx: 400, dy: 40 }]);
     }
   });
 

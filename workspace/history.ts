@@ -6,7 +6,8 @@
 // texts only where text is needed (`historyTexts`, for backups).
 import { sanitizeRelationships } from "../core/links";
 import type { MapDocument } from "../core/model";
-import { writeNativeDocument } from "../core/nativeFormat";
+import type { RecordDerivation } from "../core/operations";
+import { readNativeDocument, writeNativeDocument } from "../core/nativeFormat";
 import { makeStep, restoreEntry, restoreWithInverse, sameJson, type HistoryEntry } from "./historyStep";
 import type { LiveState } from "./liveState";
 
@@ -18,13 +19,17 @@ export type HistoryState = Pick<LiveState, "document" | "historyBase" | "isSaved
 /**
  * Records the current document for undo (also when `next` equals it), empties redo, drops
  * dangling and repeated cross-links from `next`, makes it current and marks the tab unsaved.
+ * `hint` says how `next.nodes` was built from the current document's (an operation's
+ * `Edit.derivation`); it only makes the entry cheaper to find.
  */
-export function commitDocument<S extends HistoryState>(state: S, next: MapDocument): S {
-  const settled = settleHistory(state);
+export function commitDocument<S extends HistoryState>(state: S, next: MapDocument, hint?: RecordDerivation): S {
   const cleaned = sanitizeRelationships(next);
+  // The entry recorded here is the current document, so the one below it must restore on top of
+  // that document, also when a drag has moved it away from the anchor. Redo is emptied anyway.
+  const undoStack = reanchorTop(state.undoStack, state.historyBase, state.document);
   return {
-    ...settled,
-    undoStack: [...settled.undoStack, makeStep(settled.document, cleaned)],
+    ...state,
+    undoStack: [...undoStack, makeStep(state.document, cleaned, hint)],
     redoStack: [],
     document: cleaned,
     historyBase: cleaned,
@@ -52,10 +57,9 @@ export function commitFromSnapshot<S extends HistoryState>(
     const anchorEqual = state.historyBase === state.document || sameJson(state.historyBase, cleaned);
     return anchorEqual ? { ...state, document: cleaned, historyBase: cleaned } : { ...state, document: cleaned };
   }
-  const settled = settleHistory(state);
   return {
-    ...settled,
-    undoStack: [...settled.undoStack, snapshotEntry(snapshot as string | MapDocument, cleaned)],
+    ...state,
+    undoStack: pushSnapshot(state.undoStack, state.historyBase, snapshot as string | MapDocument, cleaned),
     redoStack: [],
     document: cleaned,
     historyBase: cleaned,
@@ -63,15 +67,34 @@ export function commitFromSnapshot<S extends HistoryState>(
   };
 }
 
-// The snapshot as an entry anchored to the new document; a text that does not parse is kept as
-// text, so undo meets it exactly as it was handed over.
-function snapshotEntry(snapshot: string | MapDocument, anchor: MapDocument): HistoryEntry {
-  if (typeof snapshot !== "string") return makeStep(snapshot, anchor);
-  try {
-    return makeStep(restoreEntry(snapshot, anchor), anchor);
-  } catch {
-    return snapshot;
+/**
+ * The undo stack with the snapshot on top, anchored to `anchor`. The entry below it is anchored
+ * to `base`, but once the snapshot is on top it restores on top of the snapshot's document: the
+ * document when the gesture began, not the one the drag produced. Usually that is `base` itself
+ * (no commit happened during the drag), and the stack below stays as it is.
+ */
+function pushSnapshot(
+  stack: readonly HistoryEntry[],
+  base: MapDocument,
+  snapshot: string | MapDocument,
+  anchor: MapDocument,
+): readonly HistoryEntry[] {
+  // Recording `base` in place of an equal snapshot keeps the entry below as it is, and lets the
+  // new entry share every topic the drag did not move. A text is compared as text: writing the
+  // map costs less than reading it back and comparing the two.
+  const equal = typeof snapshot === "string" ? snapshot === writeNativeDocument(base) : snapshot === base || sameJson(snapshot, base);
+  if (equal) return [...stack, makeStep(base, anchor)];
+  let recorded: MapDocument = snapshot as MapDocument;
+  if (typeof snapshot === "string") {
+    try {
+      recorded = readNativeDocument(snapshot);
+    } catch {
+      // A text that does not parse is kept as text, so undo meets it exactly as it was handed
+      // over. The entry below can no longer rely on an anchor and becomes a text of its own.
+      return [...standAloneTop(stack, base), snapshot];
+    }
   }
+  return [...reanchorTop(stack, base, recorded), makeStep(recorded, anchor)];
 }
 
 /**
@@ -89,19 +112,24 @@ export function redo<S extends HistoryState>(state: S): S {
 
 function step<S extends HistoryState>(state: S, from: "undoStack" | "redoStack", to: "undoStack" | "redoStack"): S {
   if (state[from].length === 0) return state;
-  const settled = settleHistory(state);
   let restored: MapDocument;
   let inverse: HistoryEntry;
   try {
-    ({ document: restored, inverse } = restoreWithInverse(settled[from][settled[from].length - 1], settled.document));
+    ({ document: restored, inverse } = restoreWithInverse(state[from][state[from].length - 1], state.historyBase));
   } catch {
     // A damaged entry abandons the step: the original state, stacks included, stays.
     return state;
   }
+  // During a drag the entry pushed is the current document rather than the anchor, and the
+  // entry it covers must restore on top of that document.
+  const onto =
+    state.historyBase === state.document
+      ? [...state[to], inverse]
+      : [...reanchorTop(state[to], state.historyBase, state.document), makeStep(state.document, restored)];
   return {
-    ...settled,
-    [from]: settled[from].slice(0, -1),
-    [to]: [...settled[to], inverse],
+    ...state,
+    [from]: state[from].slice(0, -1),
+    [to]: onto,
     document: restored,
     historyBase: restored,
   };
@@ -109,7 +137,8 @@ function step<S extends HistoryState>(state: S, from: "undoStack" | "redoStack",
 
 /**
  * Re-anchors the newest undo and redo entries onto the current document after a drag wrote
- * positions into it without a commit; a no-op otherwise. Call before storing the stacks.
+ * positions into it without a commit; a no-op otherwise. The stacks restore the same documents
+ * as before; only what they are stored against changes.
  */
 export function settleHistory<S extends HistoryState>(state: S): S {
   if (state.historyBase === state.document) return state;
@@ -121,10 +150,28 @@ export function settleHistory<S extends HistoryState>(state: S): S {
   };
 }
 
+/**
+ * Drops the oldest undo entries beyond `maxDepth` (a cap on the undo depth). Every entry is
+ * anchored to the one above it, so the newer ones are untouched.
+ */
+export function trimHistory<S extends HistoryState>(state: S, maxDepth: number): S {
+  const keep = maxDepth >= 0 ? Math.floor(maxDepth) : 0;
+  if (state.undoStack.length <= keep) return state;
+  return { ...state, undoStack: keep === 0 ? [] : state.undoStack.slice(-keep) };
+}
+
+// The stack with its newest entry, anchored to `from`, anchored to `to` instead.
 function reanchorTop(stack: readonly HistoryEntry[], from: MapDocument, to: MapDocument): readonly HistoryEntry[] {
   const top = stack[stack.length - 1];
-  if (top === undefined || typeof top === "string") return stack;
+  if (from === to || top === undefined || typeof top === "string") return stack;
   return [...stack.slice(0, -1), makeStep(restoreEntry(top, from), to)];
+}
+
+// The stack with its newest entry written out as the text it restores on top of `anchor`.
+function standAloneTop(stack: readonly HistoryEntry[], anchor: MapDocument): readonly HistoryEntry[] {
+  const top = stack[stack.length - 1];
+  if (top === undefined || typeof top === "string") return stack;
+  return [...stack.slice(0, -1), writeNativeDocument(restoreEntry(top, anchor))];
 }
 
 /**

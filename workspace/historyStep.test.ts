@@ -53,6 +53,24 @@ describe("a step restores the recorded document exactly", () => {
   });
 });
 
+describe("a derivation hint", () => {
+  // The anchor renames c2 and moves every topic; the hint claims it replaced nothing.
+  const anchor = cases.find((c) => c.name === "a topic renamed and the rest moved")!.recorded;
+  const claimsNothing = (record: object) => ({ base: record, replaced: new Set<string>() });
+
+  it("spares comparing the topics it names as kept, when it is about the recorded record", () => {
+    const honest = { base: base.nodes, replaced: new Set(["c2"]) };
+    expect(writeNativeDocument(restoreEntry(makeStep(base, anchor, honest), anchor))).toBe(writeNativeDocument(base));
+    // Taken at its word, a hint that hides the rename loses it: proof that the hint is read.
+    expect(restoreEntry(makeStep(base, anchor, claimsNothing(base.nodes)), anchor).nodes.c2.text).toBe("Renamed");
+  });
+
+  it("is ignored when it is about another record", () => {
+    const step = makeStep(base, anchor, claimsNothing({ ...base.nodes }));
+    expect(writeNativeDocument(restoreEntry(step, anchor))).toBe(writeNativeDocument(base));
+  });
+});
+
 describe("the entry an undo or redo pushes inverts the step it applied", () => {
   it.each(cases)("$name", ({ recorded }) => {
     for (const [from, to] of [[base, recorded], [recorded, base]]) {

@@ -7,8 +7,9 @@
 // hundred bytes per ordinary edit instead of megabytes of text.
 //
 // A text entry (from a backup snapshot) stands on its own and is parsed when it is restored.
-import { derivationOf, noteDerivation, recordKeys, rememberKeys } from "../core/access";
+import { recordKeys, rememberKeys } from "../core/access";
 import type { MapDocument, MapNode, NodePosition } from "../core/model";
+import type { RecordDerivation } from "../core/operations";
 import { readNativeDocument } from "../core/nativeFormat";
 import { setOwn } from "../core/subtree";
 
@@ -49,8 +50,12 @@ type Nodes = Record<string, MapNode>;
 const NO_COORDS = new Float64Array(0);
 const MAX_SHIFTS = 255;
 
-/** The entry that restores `recorded` when applied to `anchor`. */
-export function makeStep(recorded: MapDocument, anchor: MapDocument): HistoryStep {
+/**
+ * The entry that restores `recorded` when applied to `anchor`. `hint`, when it says how
+ * `anchor.nodes` was built from `recorded.nodes`, spares comparing the topics it did not replace
+ * field by field; a hint about another record is ignored.
+ */
+export function makeStep(recorded: MapDocument, anchor: MapDocument, hint?: RecordDerivation): HistoryStep {
   const head: Record<string, unknown> = {};
   for (const key of Object.keys(recorded)) setOwn(head, key, key === "nodes" ? null : (recorded as unknown as Record<string, unknown>)[key]);
   const empty = {
@@ -72,8 +77,7 @@ export function makeStep(recorded: MapDocument, anchor: MapDocument): HistorySte
 
   // When the anchor's record was built from the recorded one (by an edit and its layout, or by
   // the restore that made it), the topics it did not replace differ in position at most.
-  const derivation = derivationOf(fromNodes);
-  const replaced = derivation !== null && derivation.base === toNodes ? derivation.replaced : null;
+  const replaced = hint !== undefined && hint.base === toNodes ? hint.replaced : null;
 
   const changed: MapNode[] = [];
   const changedIds: string[] = [];
@@ -181,7 +185,17 @@ export function restoreEntry(entry: HistoryEntry, anchor: MapDocument): MapDocum
 export function restoreWithInverse(entry: HistoryEntry, anchor: MapDocument): { document: MapDocument; inverse: HistoryEntry } {
   const inverse = typeof entry !== "string" && Object.hasOwn(anchor, "nodes") && isRecord(anchor.nodes) ? new Inverse(anchor) : null;
   const document = restore(entry, anchor, inverse);
-  return { document, inverse: inverse?.result() ?? makeStep(anchor, document) };
+  return { document, inverse: inverse?.result() ?? makeStep(anchor, document, restoredFrom(entry, anchor)) };
+}
+
+/**
+ * How the record a step rebuilds derives from its anchor's: every topic the step does not store
+ * is the anchor's own, or a copy of it with new coordinates. None for a text entry or a step that
+ * set the whole record.
+ */
+function restoredFrom(entry: HistoryEntry, anchor: MapDocument): RecordDerivation | undefined {
+  if (typeof entry === "string" || Object.hasOwn(entry, "wholeNodes") || !isRecord(anchor.nodes)) return undefined;
+  return { base: anchor.nodes, replaced: new Set(entry.changedIds) };
 }
 
 function restore(entry: HistoryEntry, anchor: MapDocument, inverse: Inverse | null): MapDocument {
@@ -270,8 +284,6 @@ function restoreNodes(step: HistoryStep, anchor: MapDocument, inverse: Inverse |
   }
   // A reordering step is rare; its inverse is found by comparison.
   if (step.order !== null) inverse?.giveUp();
-  // The inverse makes the note unnecessary: only a comparison against R would read it.
-  const note = inverse === null || step.order !== null;
   const moveTo = (node: MapNode, dx: number, dy: number): MapNode => {
     // The same copy as { ...node, position: { dx, dy } }, through the engine's faster clone.
     const copy = { ...node };
@@ -320,8 +332,6 @@ function restoreNodes(step: HistoryStep, anchor: MapDocument, inverse: Inverse |
     }
   }
   rememberKeys(out, keys);
-  // Topics other than the stored ones are the anchor's, or copies of them with new coordinates.
-  if (note) noteDerivation(out, { base: from, replaced: new Set(step.changedIds) });
   return out;
 }
 

@@ -9,7 +9,7 @@ export interface LiveState {
   /**
    * The document the newest undo and redo entries are anchored to. It is `document` except while
    * a drag writes positions straight into the current document; the next commit, undo or redo
-   * re-anchors the history onto `document` (see `settleHistory`).
+   * moves the anchor onto the document it leaves current.
    */
   readonly historyBase: MapDocument;
   readonly filePath: string | null;

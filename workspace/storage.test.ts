@@ -12,13 +12,11 @@ describe("key-value storage", () => {
   });
 
   it("lets a newer write replace one still waiting for the same key", async () => {
-    const order: string[] = [];
-    const storage = createMemoryStorage();
-    // The first write goes out at once; the next two wait behind it and only the last is written.
-    const writes = ["v1", "v2", "v3"].map((v) => storage.setItem("k", v).then((ok) => order.push(`${v}:${ok}`)));
-    await storage.whenIdle();
-    await Promise.all(writes);
-    expect(order).toEqual(["v1:true", "v2:true", "v3:true"]);
+    // The waiting write would not fit the store: it fails if it ever goes out. Replaced, it never
+    // does, and its caller gets the newer write's outcome.
+    const storage = createMemoryStorage({}, { quota: 20 });
+    const writes = [storage.setItem("k", "v1"), storage.setItem("k", "x".repeat(30)), storage.setItem("k", "v3")];
+    expect(await Promise.all(writes)).toEqual([true, true, true]);
     expect(storage.snapshot()).toEqual({ k: "v3" });
   });
 
@@ -30,15 +28,19 @@ describe("key-value storage", () => {
     expect(storage.snapshot()).toEqual({ session: "new" });
   });
 
-  it("undoes a failed write in memory only when no newer write to the key is waiting", async () => {
-    const storage = createMemoryStorage({ k: "stored" });
+  it("after a failed write reads what the store holds, once no newer write to the key is waiting", async () => {
+    const storage = createMemoryStorage({ k: "initial", r: "kept" });
+    expect(await storage.setItem("k", "saved")).toBe(true);
     storage.failWrites = true;
     const first = storage.setItem("k", "lost");
     const second = storage.setItem("k", "also lost");
-    const gone = storage.removeItem("other");
+    const removal = storage.removeItem("r");
+    expect(await first).toBe(false);
+    // The newer write is still on its way, so reads keep answering it.
     expect(storage.getItem("k")).toBe("also lost");
-    expect(await Promise.all([first, second, gone])).toEqual([false, false, false]);
-    expect(storage.getItem("k")).toBe("stored");
+    expect(await Promise.all([second, removal])).toEqual([false, false]);
+    expect([storage.getItem("k"), storage.getItem("r")]).toEqual(["saved", "kept"]);
+    expect(storage.snapshot()).toEqual({ k: "saved", r: "kept" });
     storage.failWrites = false;
     expect(await storage.removeItem("k")).toBe(true);
     expect(storage.getItem("k")).toBeNull();

@@ -1,10 +1,10 @@
 // What every editing operation reads and returns. An operation is a pure function of the
 // document and the selection; it answers the new document to commit and the selection to set,
 // or null when its precondition fails (nothing happens: no commit, selection unchanged).
-import { noteDerivation, recordKeys, rememberKeys } from "../access";
+import { recordKeys, rememberKeys } from "../access";
 import { copyRecord, layoutDocument, layoutFreshDocument } from "../layout";
-import { setOwn } from "../subtree";
 import type { TextMeasurer } from "../metrics";
+import { setOwn } from "../subtree";
 import type { MapDocument, MapNode } from "../model";
 import { newId } from "../model";
 
@@ -24,6 +24,27 @@ export interface Edit {
   readonly select?: readonly string[];
   /** Asks the view to recentre on the root at the next drawn frame. */
   readonly recentre?: true;
+  /**
+   * How `document.nodes` was built from the input document's: handed to the commit so that its
+   * undo entry compares only the replaced topics field by field. Absent when unknown.
+   */
+  readonly derivation?: RecordDerivation;
+}
+
+/**
+ * How a `nodes` record was built from another, `base`: each of its topics that `replaced` does
+ * not name is the base's topic under the same id, or a copy of it that differs in `position`
+ * alone (layout only moves topics). An undo entry between the two then compares positions only
+ * for those topics.
+ */
+export interface RecordDerivation {
+  readonly base: object;
+  readonly replaced: ReadonlySet<string>;
+}
+
+/** The derivation of a record built from `doc`'s by replacing or adding the topics `ids`. */
+export function replacing(doc: MapDocument, ids: Iterable<string>): RecordDerivation {
+  return { base: doc.nodes, replaced: new Set(ids) };
 }
 
 /** Platform and interface pieces the operations take. */
@@ -31,9 +52,9 @@ export interface EditDeps {
   /** Interface texts by key (`newTopic`), English fallback. */
   readonly translate: (locale: string, key: string) => string;
   readonly locale: string;
-  /** Layout; `layoutDocument` unless a test passes another. */
+  /** Layout; `layoutDocument` unless a test passes another. It may only move topics. */
   readonly layout?: (doc: MapDocument, layoutId: number) => MapDocument;
-  /** Text measurement for layout; null or absent gives the estimate. */
+  /** The platform's text measurement for the layout; the code-unit estimate when absent. */
   readonly measurer?: TextMeasurer | null;
   /** Id source; `newId` unless a test passes another. Must avoid the document's ids and `issued`. */
   readonly newId?: (doc: MapDocument, issued: Set<string>) => string;
@@ -46,7 +67,7 @@ export function newTopicText(deps: EditDeps): string {
 
 /** Lays `doc` out with `layoutId`, or with its own layout when none is given. */
 export function relayout(doc: MapDocument, deps: EditDeps, layoutId: number = doc.layout): MapDocument {
-  return (deps.layout ?? layoutDocument)(doc, layoutId);
+  return deps.layout ? deps.layout(doc, layoutId) : layoutDocument(doc, layoutId, deps.measurer);
 }
 
 /**
@@ -54,7 +75,7 @@ export function relayout(doc: MapDocument, deps: EditDeps, layoutId: number = do
  * topics within that record rather than copying it again.
  */
 export function relayoutFresh(doc: MapDocument, deps: EditDeps): MapDocument {
-  return deps.layout ? deps.layout(doc, doc.layout) : layoutFreshDocument(doc, doc.layout);
+  return deps.layout ? deps.layout(doc, doc.layout) : layoutFreshDocument(doc, doc.layout, deps.measurer);
 }
 
 /** A fresh topic or relationship id for `doc`. */
@@ -62,7 +83,10 @@ export function freshId(doc: MapDocument, deps: EditDeps, issued: Set<string> = 
   return (deps.newId ?? newId)(doc, issued);
 }
 
-/** `doc` with the given topics replaced or added (added ones at the end, in order). */
+/**
+ * `doc` with the given topics replaced or added (added ones at the end, in order); its derivation
+ * is `replacing(doc, ids of changed)`.
+ */
 export function withNodes(doc: MapDocument, changed: readonly MapNode[]): MapDocument {
   const nodes = copyRecord(doc.nodes);
   let keys: string[] | null = null;
@@ -71,7 +95,6 @@ export function withNodes(doc: MapDocument, changed: readonly MapNode[]): MapDoc
     setOwn(nodes, node.id, node);
   }
   if (keys) rememberKeys(nodes, keys);
-  noteDerivation(nodes, { base: doc.nodes, replaced: new Set(changed.map((node) => node.id)) });
   return { ...doc, nodes };
 }
 

@@ -2,7 +2,7 @@
 import { getNode, recordKeys, rememberKeys } from "../access";
 import type { MapDocument, MapNode } from "../model";
 import { setOwn } from "../subtree";
-import { newTopicText, relayout, relayoutFresh, withNodes, type Edit, type EditDeps, type EditView } from "./edit";
+import { newTopicText, relayout, relayoutFresh, replacing, withNodes, type Edit, type EditDeps, type EditView } from "./edit";
 
 /** A set of topic fields to overwrite; a null value is stored as null. */
 export type NodePatch = Partial<{ [K in keyof MapNode]: MapNode[K] | null }> & Record<string, unknown>;
@@ -27,7 +27,7 @@ export function updateNode(view: EditView, id: string, patch: NodePatch, deps: E
   const node = getNode(view.document, id);
   if (!node) return null;
   const next = withNodes(view.document, [patched(node, patch)]);
-  return { document: affectsLayout(patch) ? relayoutFresh(next, deps) : next };
+  return { document: affectsLayout(patch) ? relayoutFresh(next, deps) : next, derivation: replacing(view.document, [id]) };
 }
 
 /** Overwrites the patch's fields on every topic, root and floating topics included. */
@@ -40,7 +40,7 @@ export function updateAllNodes(view: EditView, patch: NodePatch, deps: EditDeps)
 export function updateFile(view: EditView, patch: FilePatch, deps: EditDeps): Edit {
   const next = patched(view.document, patch);
   const layout = FILE_LAYOUT_FIELDS.some((field) => Object.hasOwn(patch, field));
-  return { document: layout ? relayout(next, deps, next.layout) : next };
+  return { document: layout ? relayout(next, deps, next.layout) : next, derivation: replacing(view.document, []) };
 }
 
 /**

@@ -1,9 +1,9 @@
 // Adding and deleting topics.
-import { childIdsOf, getNode, noteDerivation, parentIdOf, recordKeys, rememberKeys } from "../access";
+import { childIdsOf, getNode, parentIdOf, recordKeys, rememberKeys } from "../access";
 import type { MapDocument, MapNode } from "../model";
 import { sanitizeRelationships } from "../links";
 import { setOwn, subtreeIds, topLevelIds } from "../subtree";
-import { freshId, newTopicText, NEW_TOPIC_ATTRIBUTES, relayoutFresh, withNodes, type Edit, type EditDeps, type EditView } from "./edit";
+import { freshId, newTopicText, NEW_TOPIC_ATTRIBUTES, relayoutFresh, replacing, withNodes, type Edit, type EditDeps, type EditView } from "./edit";
 
 /** A new topic under the primary selection, at the end of its children, selected alone. */
 export function addChild(view: EditView, deps: EditDeps): Edit | null {
@@ -13,7 +13,7 @@ export function addChild(view: EditView, deps: EditDeps): Edit | null {
   const id = freshId(doc, deps);
   const child = newTopic(id, deps, parent.color, offset(parent, 200, 0), parent.id, parent.shape);
   const updatedParent: MapNode = { ...parent, childIds: [...childIdsOf(parent), id] };
-  return { document: relayoutFresh(withNodes(doc, [updatedParent, child]), deps), select: [id] };
+  return { document: relayoutFresh(withNodes(doc, [updatedParent, child]), deps), select: [id], derivation: replacing(doc, [parent.id, id]) };
 }
 
 /** A new topic directly after the primary selection among its parent's children. */
@@ -28,7 +28,11 @@ export function addSibling(view: EditView, deps: EditDeps): Edit | null {
   const childIds = [...childIdsOf(parent)];
   const at = childIds.indexOf(selected.id);
   childIds.splice(at < 0 ? childIds.length : at + 1, 0, id);
-  return { document: relayoutFresh(withNodes(doc, [{ ...parent, childIds }, sibling]), deps), select: [id] };
+  return {
+    document: relayoutFresh(withNodes(doc, [{ ...parent, childIds }, sibling]), deps),
+    select: [id],
+    derivation: replacing(doc, [parent.id, id]),
+  };
 }
 
 /**
@@ -65,9 +69,8 @@ export function deleteNode(view: EditView, deps: EditDeps): Edit | null {
     }
   }
   rememberKeys(nodes, kept);
-  noteDerivation(nodes, { base: doc.nodes, replaced });
   const next = sanitizeRelationships({ ...doc, nodes });
-  return { document: relayoutFresh(next, deps), select: [nextSelection(doc, top[0], removed)] };
+  return { document: relayoutFresh(next, deps), select: [nextSelection(doc, top[0], removed)], derivation: { base: doc.nodes, replaced } };
 }
 
 function nextSelection(doc: MapDocument, first: string, removed: ReadonlySet<string>): string {

@@ -1,0 +1,166 @@
+// Editing a map in the real window with real X input (xdotool): click a topic, Tab to add a
+// child, type a title, type Japanese through GTK's own Ctrl+Shift+U hex entry (real composition
+// events in WebKitGTK), drag a topic onto another, marquee two topics, pan with Space held, and
+// undo back to the first map.
+import { execFileSync } from "node:child_process";
+import { join } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { HostProcess, screenshotDir, sleep, waitFor, windowId, windowScreenshot } from "./hostProcess";
+
+const xdotool = (...args: string[]) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
+
+interface Topic {
+  text: string;
+  parentId: string | null;
+  x: number;
+  y: number;
+}
+
+describe("editing in the nodeloom window", () => {
+  let host: HostProcess;
+  let win: string;
+
+  beforeAll(async () => {
+    host = new HostProcess();
+    await host.ready();
+    await host.evaluate(`
+      for (let i = 0; i < 100 && !(window.nodeloomTest && document.querySelector(".canvas-area .topic")); i++)
+        await new Promise((r) => setTimeout(r, 100));
+      if (!window.nodeloomTest) throw new Error("no test hooks in the page");
+      window.nodeloomTest.run("updateSettings", { locale: "en" });`);
+    win = await waitFor(() => {
+      try {
+        return windowId("Nodeloom");
+      } catch {
+        return undefined;
+      }
+    });
+    xdotool("windowactivate", "--sync", win);
+    xdotool("windowfocus", "--sync", win);
+    await sleep(300);
+  });
+  afterAll(() => host.stop());
+
+  const settle = () => host.evaluate(`await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))`);
+
+  /** Every topic: title, parent and where its box's centre is in the window. */
+  async function topics(): Promise<Record<string, Topic>> {
+    await settle();
+    return host.evaluate(`
+      const doc = window.nodeloomTest.state().live.document;
+      const out = {};
+      for (const [id, n] of Object.entries(doc.nodes)) {
+        const el = document.querySelector('.topic[data-id="' + id + '"]');
+        const r = el ? el.getBoundingClientRect() : { left: NaN, top: NaN, width: 0, height: 0 };
+        out[id] = { text: n.text, parentId: n.parentId, x: r.left + r.width / 2, y: r.top + r.height / 2 };
+      }
+      return out;`);
+  }
+
+  const byText = async (text: string) => {
+    const all = await topics();
+    const id = Object.keys(all).find((k) => all[k].text === text);
+    if (!id) throw new Error(`no topic titled ${text}: ${JSON.stringify(all)}`);
+    return { id, ...all[id] };
+  };
+  const documentText = () => host.evaluate<string>(`return JSON.stringify(window.nodeloomTest.state().live.document)`);
+  const moveTo = (x: number, y: number) => xdotool("mousemove", "--window", win, String(Math.round(x)), String(Math.round(y)));
+  const click = async (x: number, y: number) => {
+    moveTo(x, y);
+    xdotool("click", "1");
+    await sleep(150);
+  };
+  const drag = async (from: { x: number; y: number }, to: { x: number; y: number }) => {
+    moveTo(from.x, from.y);
+    xdotool("mousedown", "1");
+    for (let i = 1; i <= 10; i++) {
+      moveTo(from.x + ((to.x - from.x) * i) / 10, from.y + ((to.y - from.y) * i) / 10);
+      await sleep(30);
+    }
+  };
+  const release = async () => {
+    xdotool("mouseup", "1");
+    await sleep(200);
+  };
+  const keys = async (...names: string[]) => {
+    for (const name of names) {
+      xdotool("key", "--window", win, name);
+      await sleep(60);
+    }
+    await sleep(150);
+  };
+  /** Types one character through GTK's Ctrl+Shift+U hex entry: a real composition in the page. */
+  const hexEntry = async (char: string) => {
+    xdotool("key", "ctrl+shift+u");
+    await sleep(100);
+    xdotool("type", "--delay", "60", char.codePointAt(0)!.toString(16));
+    await sleep(100);
+    xdotool("key", "space");
+    await sleep(250);
+  };
+
+  it("clicks, adds, types, converts, drags, selects, pans and undoes back to the first map", async () => {
+    const first = await documentText();
+    const root = await byText("メインテーマ");
+    await click(root.x, root.y);
+
+    await keys("Tab");
+    xdotool("type", "--delay", "40", "Hello");
+    await sleep(200);
+    windowScreenshot("Nodeloom", join(screenshotDir, "editing-typed.png"));
+    await keys("Return");
+    const hello = await byText("Hello");
+    expect(hello.parentId).toBe(root.id);
+
+    await click(root.x, root.y);
+    await keys("Tab");
+    await hexEntry("日");
+    await hexEntry("本");
+    windowScreenshot("Nodeloom", join(screenshotDir, "editing-hex-entry.png"));
+    await sleep(200);
+    await keys("Return");
+    const japanese = await byText("日本");
+    expect(japanese.parentId).toBe(root.id);
+
+    // Drag "日本" onto "Hello".
+    await drag(japanese, { x: hello.x + 12, y: hello.y + 6 });
+    windowScreenshot("Nodeloom", join(screenshotDir, "editing-drag.png"));
+    await release();
+    expect((await byText("日本")).parentId).toBe(hello.id);
+
+    // A marquee around "Hello" and "日本".
+    const h = await byText("Hello");
+    const j = await byText("日本");
+    const left = Math.min(h.x, j.x) - 90;
+    const top = Math.min(h.y, j.y) - 40;
+    await drag({ x: left, y: top }, { x: Math.max(h.x, j.x) + 90, y: Math.max(h.y, j.y) + 40 });
+    windowScreenshot("Nodeloom", join(screenshotDir, "editing-marquee.png"));
+    await release();
+    const selection = await host.evaluate<string[]>(`return window.nodeloomTest.state().live.selection`);
+    expect([...selection].sort()).toEqual([h.id, j.id].sort());
+
+    // Space held: the drag pans the view and moves no topic.
+    const beforePan = await host.evaluate<{ x: number; y: number }>(`return window.nodeloomTest.state().view.offset`);
+    const docBeforePan = await documentText();
+    xdotool("keydown", "--window", win, "space");
+    await sleep(100);
+    await drag({ x: h.x, y: h.y }, { x: h.x + 120, y: h.y + 60 });
+    await release();
+    xdotool("keyup", "--window", win, "space");
+    await sleep(150);
+    const afterPan = await host.evaluate<{ x: number; y: number }>(`return window.nodeloomTest.state().view.offset`);
+    expect(afterPan.x - beforePan.x).toBeCloseTo(120, 0);
+    expect(afterPan.y - beforePan.y).toBeCloseTo(60, 0);
+    expect(await documentText()).toBe(docBeforePan);
+    windowScreenshot("Nodeloom", join(screenshotDir, "editing-panned.png"));
+
+    // Ctrl+Z until nothing is left to undo: the first map again.
+    for (let i = 0; i < 10; i++) {
+      const depth = await host.evaluate<number>(`return window.nodeloomTest.state().live.undoStack.length`);
+      if (depth === 0) break;
+      await keys("ctrl+z");
+    }
+    expect(await documentText()).toBe(first);
+    expect(host.stderr.filter((line) => /error/i.test(line))).toEqual([]);
+  });
+});
