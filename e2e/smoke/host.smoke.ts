@@ -65,7 +65,7 @@ describe("the nodeloom window", () => {
         same: a.length > 0 && a.length === b.length && a.every((x, i) => x === b[i]),
         sizes: [await size("/favicon.png"), await size("/icon-192.png"), await size("/app-icon.png")],
       };`);
-    expect(served.meta).toMatch(/^default-src 'self'; img-src 'self' data: blob:; style-src 'self' 'unsafe-inline'; script-src 'self' 'unsafe-inline' 'unsafe-eval'( 'sha256-[A-Za-z0-9+/]{43}=')+; connect-src 'self'$/);
+    expect(served.meta).toMatch(/^default-src 'self'; img-src 'self' data: blob:; style-src 'self' 'unsafe-inline'; script-src 'self' 'unsafe-inline'( 'sha256-[A-Za-z0-9+/]{43}=')+; connect-src 'self'; base-uri 'none'; form-action 'none'$/);
     expect(served.header).toBe(served.meta);
     expect(served.type).toBe("text/html");
     expect(served.same).toBe(true);
