@@ -32,6 +32,14 @@ inline constexpr std::string_view kConfiguredPolicy =
 // close. The window closes when the page says it is done or when this runs out, whichever is first.
 inline constexpr unsigned kCloseGraceMilliseconds = 2000;
 
+// Once the page is done, how long closing waits for file writes still in flight. A 30 MB save
+// takes about a third of a second here; a disk that stalls longer than this loses only that save.
+inline constexpr unsigned kCloseWriteGraceMilliseconds = 5000;
+
+// A crashed web process is replaced and the page reloaded, at most this many times a minute, so
+// a page that crashes at once on every load cannot spin for ever.
+inline constexpr int kMaxReloadsPerMinute = 5;
+
 // The window icon: 32 x 32 RGBA, 8 bits per channel, rows top to bottom.
 inline constexpr int kWindowIconSize = 32;
 

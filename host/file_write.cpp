@@ -164,6 +164,15 @@ bool isValidUtf8(std::string_view text) {
   return true;
 }
 
+std::size_t utf16Length(std::string_view text) {
+  std::size_t units = 0;
+  for (unsigned char c : text) {
+    if ((c & 0xC0) != 0x80) ++units;  // each character's first byte
+    if (c >= 0xF0) ++units;           // four-byte characters need a surrogate pair
+  }
+  return units;
+}
+
 mode_t currentUmask() {
   // umask() can only be read by setting it, which would race with other threads creating files.
   std::ifstream status("/proc/self/status");

@@ -43,6 +43,10 @@ std::string temporaryNamePrefix(std::string_view name);
 // True when `text` is well-formed UTF-8 (NUL bytes included; surrogates and overlong forms not).
 bool isValidUtf8(std::string_view text);
 
+// How many UTF-16 code units the UTF-8 `text` decodes to. WebKit stops converting a string at a
+// lone surrogate without saying so; comparing this with the string's own length catches that.
+std::size_t utf16Length(std::string_view text);
+
 // The process's file-creation mask, read without changing it.
 mode_t currentUmask();
 

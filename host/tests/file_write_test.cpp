@@ -208,6 +208,7 @@ TEST(IsValidUtf8, AcceptsTextAndNulButNotBrokenSequences) {
       {"beyond U+10FFFF", "\xF4\x90\x80\x80", false},
   };
   for (const auto& c : cases) EXPECT_EQ(isValidUtf8(c.bytes), c.expected) << c.name;
+  EXPECT_EQ(utf16Length(std::string("a\0地\xF0\x9F\x98\x80", 9)), 5u);  // emoji count twice, as in JavaScript
 }
 
 TEST(ReplaceFileContents, ReadOnlyFolder) {
