@@ -1,5 +1,5 @@
 import { execFileSync } from "node:child_process";
-import { existsSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
+import { existsSync, readFileSync, readdirSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { HostProcess, generatedDir, productionBinary, screenshot, screenshotDir, sleep, testBinary, waitFor, windowGeometry, windowId } from "./hostProcess";
@@ -323,6 +323,23 @@ describe("closing the window", () => {
       host.close();
       expect(await host.exited).toBe(0);
       expect(existsSync(marker) ? readFileSync(marker, "utf8") : host.stderr.join("\n")).toBe("flushed");
+    } finally {
+      await host.stop();
+    }
+  });
+});
+
+describe("closing with a save on its way to the disk", () => {
+  it("waits for the write before the process ends", async () => {
+    const host = new HostProcess();
+    try {
+      await host.ready();
+      const target = join(host.folders.documents, "in-flight.nloom");
+      // The request reaches the host before this script's answer does, so before the close.
+      await host.evaluate(`window.nodeloomHost.writeTextToFile(${JSON.stringify(target)}, "w".repeat(60_000_000));`);
+      host.close();
+      expect(await host.exited).toBe(0);
+      expect(existsSync(target) ? statSync(target).size : host.stderr.join("\n")).toBe(60_000_000);
     } finally {
       await host.stop();
     }
