@@ -59,7 +59,7 @@ inline constexpr const char* kServiceScript = R"JS((() => {
   // An empty name asks for the address's own name, which the host makes safe when it lands.
   const settle = (link) => {
     const name = link.getAttribute("download");
-    if (name) link.setAttribute("download", safeName(name));
+    if (name) setAttribute.call(link, "download", safeName(name));
   };
   for (const type of [HTMLAnchorElement, HTMLAreaElement]) {
     const property = Object.getOwnPropertyDescriptor(type.prototype, "download");
@@ -69,7 +69,14 @@ inline constexpr const char* kServiceScript = R"JS((() => {
       set(value) { property.set.call(this, value ? safeName(String(value)) : value); },
     });
   }
-  // Names set as attributes are settled when the link is clicked, before WebKit acts on it.
+  const setAttribute = Element.prototype.setAttribute;
+  Element.prototype.setAttribute = function (name, value) {
+    const isLink = this instanceof HTMLAnchorElement || this instanceof HTMLAreaElement;
+    if (isLink && String(name).toLowerCase() === "download" && value) value = safeName(String(value));
+    return setAttribute.call(this, name, value);
+  };
+  // Names that arrive another way (parsed markup) are settled when the link is clicked inside the
+  // document, before WebKit acts on it.
   window.addEventListener("click", (event) => {
     const link = event.target instanceof Element ? event.target.closest("a[download], area[download]") : null;
     if (link) settle(link);

@@ -299,7 +299,19 @@ describe("the nodeloom window", () => {
       link.remove();`);
     const landed = join(downloads, "a_b.txt");
     await waitFor(() => existsSync(landed) && readFileSync(landed, "utf8") === "safe");
-    expect(await host.evaluate("return location.href")).toBe("nodeloom://app/index.html");
+    // Named as an attribute of a link that never joins the document.
+    await host.evaluate(`
+      const link = document.createElement("a");
+      link.href = URL.createObjectURL(new Blob(["also safe"], { type: "text/plain" }));
+      link.setAttribute("download", "c\\\\d/e.txt");
+      link.click();`);
+    const second = join(downloads, "c_d_e.txt");
+    await waitFor(() => existsSync(second) && readFileSync(second, "utf8") === "also safe");
+    expect(await host.evaluate("return [location.href, typeof window.nodeloomHost]")).toEqual([
+      "nodeloom://app/index.html",
+      "object",
+    ]);
+    expect(host.stderr.filter((line) => line.includes("web process"))).toEqual([]);
   });
 });
 
