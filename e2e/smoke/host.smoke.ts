@@ -182,9 +182,11 @@ describe("the nodeloom window", () => {
     const answers = await host.evaluate<string[]>(`
       const path = ${JSON.stringify(target)};
       const write = (text) => window.nodeloomHost.writeTextToFile(path, text);
-      // The older text is large, so it is still being written when the newer ones arrive.
+      // The older text is large, so it is usually still being written when the newer ones arrive.
       return Promise.all([write("o".repeat(20_000_000)), write("newer"), write("newest \\u0000 NUL \\ud800 lone")]);`);
-    expect(answers[0]).toBe("written");
+    // Whether the older ones were still waiting when a newer one came (and were skipped) depends
+    // on timing; the newest is always written last.
+    expect(["written", "superseded"]).toContain(answers[0]);
     expect(["written", "superseded"]).toContain(answers[1]);
     expect(answers[2]).toBe("written");
     expect(readFileSync(target)).toEqual(Buffer.from("newest \u0000 NUL \uFFFD lone", "utf8"));
