@@ -209,6 +209,7 @@ gboolean App::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, Web
 // editor back where it was; a window left blank and frozen would lose the user's way back.
 void App::onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self) {
   auto* app = static_cast<App*>(self);
+  if (app->mayClose_) return;  // the window is going; nothing to bring back
   const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED                  ? "crashed"
                     : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit"
                                                                          : "was terminated";
