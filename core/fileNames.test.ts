@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { exportFileName, sanitizedBaseName, stripExtension } from "./fileNames";
+import { exportFileName, safeDownloadName, sanitizedBaseName, stripExtension } from "./fileNames";
 import { createDocument } from "./model";
 import { writeNativeDocument } from "./nativeFormat";
 import { readDocumentFile } from "./readDocumentFile";
@@ -29,6 +29,32 @@ describe("file names", () => {
   it("names exports after the map as it is, or mindmap", () => {
     expect(exportFileName({ ...createDocument(), fileName: "Plan: v2" }, ".opml")).toBe("Plan: v2.opml");
     expect(exportFileName(createDocument(), ".json")).toBe("mindmap.json");
+  });
+});
+
+describe("safeDownloadName", () => {
+  const bytes = (text: string) => Buffer.byteLength(text, "utf8");
+  const long = (unit: string, count: number) => unit.repeat(count);
+
+  it.each([
+    { name: "slashes both ways", input: "a/b\\c.txt", expected: "a_b_c.txt" },
+    { name: "control characters", input: "a/b\u0001.txt", expected: "a_b.txt" },
+    { name: "tab, DEL and C1", input: "x\ty\u007fz\u0085.md", expected: "xyz.md" },
+    { name: "lone surrogate", input: "a\ud800b.svg", expected: "a\ufffdb.svg" },
+    { name: "empty", input: "", expected: "mindmap.nloom" },
+    { name: "only controls", input: "\u0000\u001f", expected: "mindmap.nloom" },
+    { name: "dot-dot", input: "..", expected: "mindmap.nloom" },
+    { name: "ordinary name untouched", input: "地図 (2).nloom", expected: "地図 (2).nloom" },
+    { name: "exactly 255 bytes", input: long("a", 249) + ".nloom", expected: long("a", 249) + ".nloom" },
+    { name: "ASCII over 255", input: long("a", 300) + ".nloom", expected: long("a", 249) + ".nloom" },
+    // 84 three-byte characters fill 252 bytes; a fourth byte of a character would not fit.
+    { name: "CJK cut on a character boundary", input: long("語", 100) + ".md", expected: long("語", 84) + ".md" },
+    { name: "emoji not split", input: long("😀", 70) + ".png", expected: long("😀", 62) + ".png" },
+    { name: "an over-long 'extension' is not kept", input: "x." + long("b", 300), expected: "x." + long("b", 253) },
+  ])("$name", ({ input, expected }) => {
+    const safe = safeDownloadName(input, "mindmap.nloom");
+    expect(safe).toBe(expected);
+    expect(bytes(safe)).toBeLessThanOrEqual(255);
   });
 });
 

@@ -1,5 +1,6 @@
 #include "app.h"
 
+#include <functional>
 #include <iostream>
 #include <libsoup/soup.h>
 #include <span>
@@ -20,6 +21,18 @@ std::string dataFolder(const char* base) {
   return path.get();
 }
 
+// Hands a task to the main thread. The task is destroyed there as well, after it ran.
+void postToMainThread(std::function<void()> task) {
+  using Task = std::function<void()>;
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      +[](gpointer data) -> gboolean {
+        (*static_cast<Task*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      new Task(std::move(task)), +[](gpointer data) { delete static_cast<Task*>(data); });
+}
+
 void openExternally(GtkWindow* window, const char* uri) {
   GError* error = nullptr;
   // The return value is not reliable here, so a failure is only reported.
@@ -31,7 +44,7 @@ void openExternally(GtkWindow* window, const char* uri) {
 
 }  // namespace
 
-App::App() : store_(std::span(kPackedAssets, kPackedAssetCount)) {
+App::App() : store_(std::span(kPackedAssets, kPackedAssetCount)), writes_(&postToMainThread) {
   for (const auto& key : store_.scriptKeys())
     if (auto body = store_.body(key)) storeScriptHashes_.push_back(sha256Source(*body));
   addScopeFolders();
@@ -91,6 +104,12 @@ void App::buildWindow() {
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 
   g_signal_connect(view_, "decide-policy", G_CALLBACK(&App::onDecidePolicy), this);
+  // WebKit's own menu offers "Reload", which would throw away every tab and the undo history.
+  // The page still receives its contextmenu event.
+  g_signal_connect(view_, "context-menu", G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
+                                                          WebKitHitTestResult*, gpointer) -> gboolean { return TRUE; }),
+                   nullptr);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&App::onWebProcessTerminated), this);
   g_signal_connect(view_, "notify::zoom-level", G_CALLBACK(&App::onZoomChanged), this);
   g_signal_connect(view_, "drag-drop", G_CALLBACK(&App::onDragDrop), this);
   g_signal_connect(view_, "drag-data-received", G_CALLBACK(&App::onDragDataReceived), this);
@@ -147,7 +166,19 @@ void App::onSchemeRequest(WebKitURISchemeRequest* request, gpointer self) {
 gboolean App::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                              gpointer self) {
   auto* app = static_cast<App*>(self);
-  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    // The last word on the main view: whatever route led here, a response that would replace
+    // the program's page is a download or nothing.
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
+    const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+    if (uri != nullptr && isOwnOrigin(uri)) return FALSE;
+    if (classifyNavigation(uri != nullptr ? uri : "", NavigationKind::Other) == NavigationVerdict::Download)
+      webkit_policy_decision_download(decision);
+    else
+      webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
@@ -160,6 +191,9 @@ gboolean App::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, Web
     case NavigationVerdict::Allow:
       webkit_policy_decision_use(decision);
       break;
+    case NavigationVerdict::Download:
+      webkit_policy_decision_download(decision);
+      break;
     case NavigationVerdict::OpenExternally:
       webkit_policy_decision_ignore(decision);
       openExternally(app->window_, uri);
@@ -169,6 +203,25 @@ gboolean App::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, Web
       break;
   }
   return TRUE;
+}
+
+// The page's state lives in its storage, so after a crash of the web process a reload brings the
+// editor back where it was; a window left blank and frozen would lose the user's way back.
+void App::onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self) {
+  auto* app = static_cast<App*>(self);
+  if (app->mayClose_) return;  // the window is going; nothing to bring back
+  const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED                  ? "crashed"
+                    : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit"
+                                                                         : "was terminated";
+  const gint64 now = g_get_monotonic_time();
+  while (!app->reloads_.empty() && now - app->reloads_.front() > 60 * G_USEC_PER_SEC) app->reloads_.pop_front();
+  if (static_cast<int>(app->reloads_.size()) >= kMaxReloadsPerMinute) {
+    std::cerr << "nodeloom: the web process " << why << " again; not reloading, too many crashes in a minute\n";
+    return;
+  }
+  app->reloads_.push_back(now);
+  std::cerr << "nodeloom: the web process " << why << "; reloading the page\n";
+  webkit_web_view_load_uri(view, kStartPage);
 }
 
 void App::onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
@@ -261,6 +314,12 @@ void App::finishClosing() {
   mayClose_ = true;
   if (closeTimer_ != 0) g_source_remove(closeTimer_);
   closeTimer_ = 0;
+  // The page is done; a save it started may still be on its way to the disk. The window goes
+  // out of sight at once, and the process ends when the writes are finished or the wait ran out.
+  gtk_widget_hide(GTK_WIDGET(window_));
+  gdk_display_flush(gtk_widget_get_display(GTK_WIDGET(window_)));
+  if (!writes_.waitUntilIdle(std::chrono::milliseconds(kCloseWriteGraceMilliseconds)))
+    std::cerr << "nodeloom: a file write did not finish in time; closing\n";
   gtk_widget_destroy(GTK_WIDGET(window_));
 }
 

@@ -12,6 +12,7 @@
 
 #include "asset_store.h"
 #include "gobject_ptr.h"
+#include "write_queue.h"
 #include "write_scope.h"
 
 namespace nodeloom {
@@ -51,6 +52,7 @@ class App {
                                  guint info, guint time, gpointer self);
   static gboolean onDeleteEvent(GtkWidget*, GdkEvent*, gpointer self);
   static void onZoomChanged(GObject*, GParamSpec*, gpointer self);
+  static void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
 
   void chooseSavePath(JSCValue* request, WebKitScriptMessageReply* reply);
   void writeTextToFile(JSCValue* request, WebKitScriptMessageReply* reply);
@@ -59,6 +61,7 @@ class App {
   AssetStore store_;
   std::vector<std::string> storeScriptHashes_;
   WriteScope scope_;
+  WriteQueue writes_;
   GObjectPtr<WebKitWebContext> context_;
   GObjectPtr<WebKitUserContentManager> contentManager_;
   GtkWindow* window_ = nullptr;   // owned by GTK
@@ -67,6 +70,7 @@ class App {
   bool mayClose_ = false;
   guint closeTimer_ = 0;
   bool takingDrop_ = false;
+  std::deque<gint64> reloads_;  // when the page was last reloaded after a crash, monotonic µs
 };
 
 // Test builds add their automation here; the production build links an empty version.

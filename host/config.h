@@ -21,13 +21,24 @@ inline constexpr const char* kScheme = "nodeloom";
 inline constexpr std::string_view kOrigin = "nodeloom://app";
 inline constexpr const char* kStartPage = "nodeloom://app/index.html";
 
+// Nothing we ship evaluates text as code (neither React nor our bundle uses eval or Function), so
+// 'unsafe-eval' is left out. An injected <base> or <form> could redirect the page's links or post
+// its contents away: both are switched off.
 inline constexpr std::string_view kConfiguredPolicy =
     "default-src 'self'; img-src 'self' data: blob:; style-src 'self' 'unsafe-inline'; "
-    "script-src 'self' 'unsafe-inline' 'unsafe-eval'; connect-src 'self'";
+    "script-src 'self' 'unsafe-inline'; connect-src 'self'; base-uri 'none'; form-action 'none'";
 
 // How long the page may take to finish its pending storage writes once the window is asked to
 // close. The window closes when the page says it is done or when this runs out, whichever is first.
 inline constexpr unsigned kCloseGraceMilliseconds = 2000;
+
+// Once the page is done, how long closing waits for file writes still in flight. A 30 MB save
+// takes about a third of a second here; a disk that stalls longer than this loses only that save.
+inline constexpr unsigned kCloseWriteGraceMilliseconds = 5000;
+
+// A crashed web process is replaced and the page reloaded, at most this many times a minute, so
+// a page that crashes at once on every load cannot spin for ever.
+inline constexpr int kMaxReloadsPerMinute = 5;
 
 // The window icon: 32 x 32 RGBA, 8 bits per channel, rows top to bottom.
 inline constexpr int kWindowIconSize = 32;

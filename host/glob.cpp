@@ -3,8 +3,6 @@
 namespace nodeloom {
 namespace {
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool atComponentStart(std::string_view path, std::size_t i) { return i == 0 || path[i - 1] == '/'; }
 
 // A wildcard may take this character of the path: never a separator, never a leading dot.
@@ -22,8 +20,6 @@ std::size_t classEnd(std::string_view pattern, std::size_t p) {
   return q < pattern.size() ? q + 1 : std::string_view::npos;
 }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // `cls` is the text between '[' and ']'.
 bool classMatches(std::string_view cls, char c) {
   std::size_t i = 0;
@@ -33,7 +29,7 @@ bool classMatches(std::string_view cls, char c) {
     ++i;
   }
   const auto inRange = [c](char lo, char hi) {
-    return (c >= lo && c <= hi) || (lower(c) >= lo && lower(c) <= hi) || (upper(c) >= lo && upper(c) <= hi);
+    return c >= lo && c <= hi;
   };
   bool found = false;
   while (i < cls.size()) {
@@ -41,7 +37,7 @@ bool classMatches(std::string_view cls, char c) {
       found = found || inRange(cls[i], cls[i + 2]);
       i += 3;
     } else {
-      found = found || lower(cls[i]) == lower(c);
+      found = found || cls[i] == c;
       ++i;
     }
   }
@@ -81,7 +77,7 @@ bool matchFrom(std::string_view pattern, std::size_t p, std::string_view path, s
         continue;
       }
     }
-    if (lower(pc) != lower(path[i])) return false;
+    if (pc != path[i]) return false;
     ++p;
     ++i;
   }

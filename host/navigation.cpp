@@ -30,7 +30,7 @@ NavigationVerdict classifyNavigation(std::string_view uri, NavigationKind kind) 
   if (kind == NavigationKind::NewWindow)
     return external ? NavigationVerdict::OpenExternally : NavigationVerdict::Refuse;
   if (isOwnOrigin(uri)) return NavigationVerdict::Allow;
-  if (scheme == "blob" || scheme == "data" || scheme == "about") return NavigationVerdict::Allow;
+  if (scheme == "blob" || scheme == "data") return NavigationVerdict::Download;
   if (external && kind == NavigationKind::LinkClick) return NavigationVerdict::OpenExternally;
   return NavigationVerdict::Refuse;
 }

@@ -6,13 +6,14 @@
 
 namespace nodeloom {
 
-enum class NavigationVerdict { Allow, OpenExternally, Refuse };
+enum class NavigationVerdict { Allow, Download, OpenExternally, Refuse };
 
 enum class NavigationKind { LinkClick, NewWindow, Other };
 
-// The main view never leaves the program's origin. Links and new-window requests for http,
-// https, mailto and tel go to the desktop; blob:, data: and about: pass in the view itself so the
-// page's downloads work; everything else is refused.
+// The main view never leaves the program's page. Links and new-window requests for http, https,
+// mailto and tel go to the desktop. blob: and data: addresses become downloads instead of pages,
+// so a download link keeps working while a script, form or refresh that points the view at one
+// cannot replace the editor; about: and everything else are refused.
 NavigationVerdict classifyNavigation(std::string_view uri, NavigationKind kind);
 
 // True for an address of the program's own origin, "nodeloom://app" exactly.

@@ -127,11 +127,25 @@ std::string writePolicyIntoPage(std::string_view html, std::string_view policy) 
     if (eqBegin != std::string_view::npos && lowerTag.substr(eqBegin, eqEnd - eqBegin) == "content-security-policy") {
       const auto [begin, end] = attributeValue(tag, lowerTag, "content");
       if (begin == std::string_view::npos) break;
+      // Escaped for the quote that encloses it (an unquoted value gets double quotes), so the
+      // value can neither end the attribute early nor start a character reference of its own.
+      const char given = begin > 0 ? tag[begin - 1] : '"';
+      const char quote = given == '\'' ? '\'' : '"';
       std::string escaped;
-      for (char c : policy) escaped += c == '"' ? std::string("&quot;") : std::string(1, c);
-      const char quote = begin > 0 ? tag[begin - 1] : '"';
+      for (char c : policy) {
+        if (c == '&')
+          escaped += "&amp;";
+        else if (c == '<')
+          escaped += "&lt;";
+        else if (c == '>')
+          escaped += "&gt;";
+        else if (c == quote)
+          escaped += quote == '"' ? "&quot;" : "&#39;";
+        else
+          escaped += c;
+      }
       std::string out(html.substr(0, at + begin));
-      if (quote != '"' && quote != '\'') {
+      if (given != '"' && given != '\'') {
         // An unquoted value is replaced by a quoted one.
         out += '"';
         out += escaped;

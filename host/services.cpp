@@ -39,6 +39,28 @@ std::optional<std::string> stringProperty(JSCValue* object, const char* name) {
   return std::string(text.get());
 }
 
+// A string property as its full UTF-8 bytes: NUL characters stay, where a C string would end.
+// WebKit's conversion stops at a lone surrogate without a word, so a text that came back shorter
+// than the string is reported as such rather than passed on cut short.
+struct TextProperty {
+  std::string bytes;
+  bool whole;
+};
+
+std::optional<TextProperty> textProperty(JSCValue* object, const char* name) {
+  GObjectPtr<JSCValue> value(jsc_value_object_get_property(object, name));
+  if (!value || !jsc_value_is_string(value.get())) return std::nullopt;
+  GBytes* bytes = jsc_value_to_string_as_bytes(value.get());
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  std::string text(data != nullptr ? data : "", size);
+  g_bytes_unref(bytes);
+  GObjectPtr<JSCValue> length(jsc_value_object_get_property(value.get(), "length"));
+  const bool whole = length && jsc_value_is_number(length.get()) &&
+                     static_cast<double>(utf16Length(text)) == jsc_value_to_double(length.get());
+  return TextProperty{std::move(text), whole};
+}
+
 std::vector<std::string> stringItems(JSCValue* array) {
   std::vector<std::string> items;
   if (array == nullptr || !jsc_value_is_array(array)) return items;
@@ -69,14 +91,6 @@ void addFilters(GtkFileChooser* chooser, JSCValue* filters) {
     gtk_file_chooser_add_filter(chooser, filter);  // takes the floating reference
   }
 }
-
-struct WriteJob {
-  WriteScope* scope;
-  std::string path;
-  std::string contents;
-  std::unique_ptr<PendingAnswer> answer;
-  std::optional<std::string> error;
-};
 
 }  // namespace
 
@@ -159,35 +173,47 @@ void App::chooseSavePath(JSCValue* request, WebKitScriptMessageReply* reply) {
 }
 
 void App::writeTextToFile(JSCValue* request, WebKitScriptMessageReply* reply) {
-  auto answer = std::make_unique<PendingAnswer>(request, reply);
-  const auto path = stringProperty(request, "path");
-  const auto contents = stringProperty(request, "contents");
+  // Shared with the write's answer, which the queue releases on this (the main) thread.
+  auto answer = std::make_shared<PendingAnswer>(request, reply);
+  const auto path = textProperty(request, "path");
+  auto contents = textProperty(request, "contents");
   if (!path || !contents) {
     answer->fail("writeTextToFile needs a path and a text");
     return;
   }
-  // The test and the write run on a worker thread so the window stays responsive; the answer
-  // comes back on the main thread through the task's callback.
-  auto* job = new WriteJob{&scope_, *path, *contents, std::move(answer), std::nullopt};
-  GTask* task = g_task_new(nullptr, nullptr, +[](GObject*, GAsyncResult* result, gpointer) {
-    auto* job = static_cast<WriteJob*>(g_task_get_task_data(G_TASK(result)));
-    if (job->error)
-      job->answer->fail(*job->error);
-    else
-      job->answer->answerDone();
-  }, nullptr);
-  g_task_set_task_data(task, job, +[](gpointer data) { delete static_cast<WriteJob*>(data); });
-  g_task_run_in_thread(task, +[](GTask* task, gpointer, gpointer data, GCancellable*) {
-    auto* job = static_cast<WriteJob*>(data);
-    const ScopeDecision decision = job->scope->check(job->path);
-    if (!decision.target)
-      job->error = decision.error;
-    else
-      // Write to the canonical path that passed the test, not to the name that was tested.
-      job->error = replaceFileContents(*decision.target, job->contents);
-    g_task_return_boolean(task, !job->error);
-  });
-  g_object_unref(task);
+  // The page sends well-formed text (its lone surrogates made U+FFFD); anything else is refused
+  // rather than written short or as bytes no reader would take.
+  if (!path->whole) {
+    answer->fail("The path to write is not valid text: " + path->bytes + "…");
+    return;
+  }
+  if (!contents->whole || !isValidUtf8(contents->bytes)) {
+    answer->fail("Failed to write " + path->bytes + ": the text is not valid UTF-8");
+    return;
+  }
+  const ScopeDecision decision = scope_.check(path->bytes);
+  if (!decision.target) {
+    answer->fail(decision.error);
+    return;
+  }
+  // The write goes to the path that passed the test, and owns its copy of it and of the text.
+  const std::string target = *decision.target;
+  writes_.submit(
+      target,
+      [target, text = std::move(contents->bytes)]() { return replaceFileContents(target, text); },
+      [answer](const WriteResult& result) {
+        switch (result.outcome) {
+          case WriteOutcome::Written:
+            answer->answerText("written");
+            break;
+          case WriteOutcome::Superseded:
+            answer->answerText("superseded");
+            break;
+          case WriteOutcome::Failed:
+            answer->fail(result.error);
+            break;
+        }
+      });
 }
 
 }  // namespace nodeloom

@@ -99,14 +99,45 @@ void WriteScope::addDropped(std::string_view path) {
     addExactPath(path);
 }
 
+namespace {
+
+// A path as error texts show it: a NUL byte would end the text early, so it is spelled out.
+std::string shownPath(std::string_view path) {
+  std::string out;
+  for (char c : path) out += c == '\0' ? std::string("\\0") : std::string(1, c);
+  return out;
+}
+
+// Where a write of `normal` lands: a symbolic link at the end leads to its target, and the folder
+// is taken in its canonical form, so the scope judges the folder the write will really open. A
+// missing folder is kept as named; the write then fails with the system's reason.
+std::optional<std::string> landingPath(const std::string& normal, std::string& error) {
+  struct stat info {};
+  if (lstat(normal.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    auto target = canonicalPath(normal);
+    if (!target) error = "Path is a symbolic link to a missing file: " + normal;
+    return target;
+  }
+  if (auto folder = canonicalPath(parentOf(normal))) return joinPath(*folder, nameOf(normal));
+  return normal;
+}
+
+}  // namespace
+
 ScopeDecision WriteScope::check(std::string_view path) const {
-  const std::string shown(path);
-  if (hasDotDotComponent(path)) return {std::nullopt, "Path contains a \"..\" component: " + shown};
+  const std::string shown = shownPath(path);
+  // A NUL byte would cut the path short and a trailing "/" would be trimmed: either way a
+  // different file than the one named would be judged, so both are refused outright.
+  if (path.find('\0') != std::string_view::npos) return {std::nullopt, "Path contains a NUL character: " + shown};
   if (path.empty() || path.front() != '/') return {std::nullopt, "Path is not absolute: " + shown};
-  const std::string candidate = normalizePath(canonicalPath(path).value_or(std::string(path)));
+  if (path.back() == '/' || nameOf(path) == ".") return {std::nullopt, "Path names a folder, not a file: " + shown};
+  if (hasDotDotComponent(path)) return {std::nullopt, "Path contains a \"..\" component: " + shown};
+  std::string error;
+  const auto candidate = landingPath(normalizePath(path), error);
+  if (!candidate) return {std::nullopt, error};
   std::lock_guard lock(mutex_);
   for (const auto& pattern : patterns_)
-    if (globMatch(pattern, candidate)) return {candidate, {}};
+    if (globMatch(pattern, *candidate)) return {*candidate, {}};
   return {std::nullopt, "Path is outside the allowed folders: " + shown};
 }
 

@@ -32,8 +32,10 @@ class WriteScope {
   // A file or folder dropped on the window.
   void addDropped(std::string_view path);
 
-  // The write-scope test: refuses ".." components, resolves an existing file to its canonical
-  // path, normalises it and matches it against the patterns.
+  // The write-scope test. Refuses a path with a NUL byte, one that is not absolute, one that ends
+  // with "/" and one with a ".." component. Otherwise the path where the write would land (a link
+  // at the end followed to its target, the folder in canonical form) is matched, case-sensitively,
+  // against the patterns; that path is the decision's target.
   ScopeDecision check(std::string_view path) const;
 
   std::vector<std::string> patterns() const;

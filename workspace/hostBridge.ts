@@ -8,12 +8,20 @@ export interface FileFilter {
   extensions: string[];
 }
 
+/** How a file write ended when it did not fail. */
+export type WriteOutcome = "written" | "superseded";
+
 /** The two native services. Each call is answered on its own, in any order. */
 export interface HostServices {
   /** Shows the native save dialog; the chosen path as typed (no extension added), or null when cancelled. */
   chooseSavePath(filters: FileFilter[], start?: string): Promise<string | null>;
-  /** Writes the text's UTF-8 bytes; rejects with an Error whose message names the path and the reason. */
-  writeTextToFile(path: string, contents: string): Promise<void>;
+  /**
+   * Writes the text's UTF-8 bytes (a lone surrogate becomes U+FFFD); rejects with an Error whose
+   * message names the path and the reason. Writes of one file are applied in the order asked:
+   * "superseded" means a newer write of the same file arrived before this one started, so this
+   * text was never written and the newer write's answer tells how the file ended up.
+   */
+  writeTextToFile(path: string, contents: string): Promise<WriteOutcome>;
 }
 
 interface HostWindow {

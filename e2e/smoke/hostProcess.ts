@@ -5,7 +5,8 @@ import { join } from "node:path";
 import { createInterface } from "node:readline";
 
 const repo = join(import.meta.dirname, "..", "..");
-export const testBinary = join(repo, "build", "host", "nodeloom-test");
+/** The test build; NODELOOM_TEST_BINARY points the suite at another one (say, an older build). */
+export const testBinary = process.env.NODELOOM_TEST_BINARY ?? join(repo, "build", "host", "nodeloom-test");
 export const productionBinary = join(repo, "build", "host", "nodeloom");
 /** Where the build writes the asset stores' generated sources. */
 export const generatedDir = join(repo, "build", "host", "generated");
@@ -54,9 +55,16 @@ export class HostProcess {
   private nextId = 1;
   readonly exited: Promise<number | null>;
 
-  constructor(binary = testBinary) {
+  /**
+   * `fileSizeLimitKiB` starts the program under that file-size limit (`ulimit -f`), as a user's
+   * shell may.
+   */
+  constructor(binary = testBinary, options: { fileSizeLimitKiB?: number } = {}) {
     const { root, home } = this.folders;
-    this.child = spawn(binary, [], {
+    const limit = options.fileSizeLimitKiB;
+    const [command, args] =
+      limit === undefined ? [binary, []] : ["bash", ["-c", `ulimit -f ${limit} && exec "$0"`, binary]];
+    this.child = spawn(command, args, {
       stdio: ["pipe", "pipe", "pipe"],
       env: {
         PATH: process.env.PATH,
@@ -77,6 +85,16 @@ export class HostProcess {
   }
 
   readonly stdout: string[] = [];
+
+  /** The program's process id. */
+  get pid(): number {
+    return this.child.pid!;
+  }
+
+  /** How many times the main view has finished loading a page. */
+  get loads(): number {
+    return this.loaded.length;
+  }
 
   private onLine(line: string) {
     this.stdout.push(line);

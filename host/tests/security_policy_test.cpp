@@ -23,7 +23,8 @@ TEST(PolicyWithHashes, AddsHashesToScriptSrcOnly) {
   const std::string policy = policyWithHashes(kConfiguredPolicy, {"'sha256-A'", "'sha256-B'"});
   EXPECT_EQ(policy,
             "default-src 'self'; img-src 'self' data: blob:; style-src 'self' 'unsafe-inline'; "
-            "script-src 'self' 'unsafe-inline' 'unsafe-eval' 'sha256-A' 'sha256-B'; connect-src 'self'");
+            "script-src 'self' 'unsafe-inline' 'sha256-A' 'sha256-B'; connect-src 'self'; base-uri 'none'; "
+            "form-action 'none'");
   EXPECT_EQ(policyWithHashes(kConfiguredPolicy, {}), kConfiguredPolicy);
   EXPECT_EQ(policyWithHashes("default-src 'self'", {"'sha256-A'"}), "default-src 'self'; script-src 'sha256-A'");
   EXPECT_EQ(policyWithHashes("script-src-elem 'self'; script-src 'none'", {"'sha256-A'"}),
@@ -42,6 +43,29 @@ TEST(WritePolicyIntoPage, ReplacesThePlaceholderWithTheFinalPolicy) {
   // Rewriting leaves the inline script untouched, so its hash still holds.
   EXPECT_EQ(inlineScripts(served), inlineScripts(page));
   EXPECT_EQ(writePolicyIntoPage("<head></head>", policy), "<head></head>");
+}
+
+TEST(WritePolicyIntoPage, EscapesThePolicyForAnyQuoting) {
+  // Policies carry single quotes around every keyword; a double quote or "&" must not end the
+  // attribute or start a character reference either.
+  const std::string policy = "script-src 'self' \"x\" a&b <c>";
+  const std::string inDouble = "script-src 'self' &quot;x&quot; a&amp;b &lt;c&gt;";
+  const std::string inSingle = "script-src &#39;self&#39; \"x\" a&amp;b &lt;c&gt;";
+  struct Case {
+    const char* name;
+    std::string meta;
+    std::string served;
+  };
+  const Case cases[] = {
+      {"double quotes", "content=\"p\"", "content=\"" + inDouble + "\""},
+      {"single quotes", "content='p'", "content='" + inSingle + "'"},
+      {"no quotes", "content=p", "content=\"" + inDouble + "\""},
+  };
+  for (const auto& c : cases) {
+    const std::string page = "<meta http-equiv=\"Content-Security-Policy\" " + c.meta + " />";
+    EXPECT_EQ(writePolicyIntoPage(page, policy), "<meta http-equiv=\"Content-Security-Policy\" " + c.served + " />")
+        << c.name;
+  }
 }
 
 }  // namespace

@@ -27,9 +27,10 @@ TEST(Glob, MatchesWithTheScopeOptions) {
       {"/home/u/[.]hidden", "/home/u/.hidden", false},
       {"/home/u/.*", "/home/u/.hidden", true},
       {"/home/u/*", "/home/u/a.b.c", true},             // dots inside a name are ordinary
-      {"/home/u/Documents/*", "/HOME/U/documents/x", true},  // ASCII case is ignored
-      {"/home/u/[a-c]*", "/home/u/B.txt", true},
-      {"/home/u/[!a-c]*", "/home/u/B.txt", false},
+      {"/home/u/Documents/*", "/home/u/documents/x", false},  // letters keep their case
+      {"/home/u/[a-c]*", "/home/u/b.txt", true},
+      {"/home/u/[a-c]*", "/home/u/B.txt", false},
+      {"/home/u/[!a-c]*", "/home/u/B.txt", true},
       {"/home/u/*", "/home/u", false},
       {"/home/u/[*]", "/home/u/*", true},
       {"/home/u/[*]", "/home/u/x", false},
@@ -51,12 +52,14 @@ TEST(NormalizePath, DropsDotsAndDoubledSeparators) {
   EXPECT_EQ(normalizePath("/"), "/");
 }
 
-// A home folder with Documents, Desktop and Downloads, a subfolder and a folder outside it.
+// A home folder with Documents, Desktop and Downloads, a subfolder and a folder outside it. Folders
+// whose names differ from the scope's only in case exist too, as they may on a real disk.
 class ScopeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (auto folder : {"home/Documents/sub", "home/Desktop", "home/Downloads", "outside"})
+    for (auto folder : {"home/Documents/sub", "home/Desktop", "home/Downloads", "home/DOCUMENTS", "HOME", "outside"})
       fs::create_directories(dir.path() / folder);
+    writeFile(dir / "home/Documents/map.nloom", "existing");
     for (auto folder : {"home/Documents", "home/Desktop", "home/Downloads", "home"})
       scope.addFolderFiles(dir / folder);
   }
@@ -79,10 +82,14 @@ TEST_F(ScopeTest, FolderPatterns) {
       {"file in home", "home/map.nloom", true},
       {"file in a subfolder", "home/Documents/sub/map.nloom", false},
       {"hidden file in home", "home/.profile", false},
-      {"folder named in another case", "home/DOCUMENTS/map.nloom", true},
+      {"folder named in another case", "home/DOCUMENTS/map.nloom", false},
+      {"home named in another case", "HOME/map.nloom", false},
       {"folder outside", "outside/map.nloom", false},
       {"dot components", "home/./Documents//map.nloom", true},
+      // The file exists, so a ".." that is resolved instead of refused would land in scope.
       {"dot-dot back into scope", "home/Documents/sub/../map.nloom", false},
+      {"trailing slash", "home/Documents/map.nloom/", false},
+      {"trailing dot", "home/Documents/.", false},
   };
   for (const auto& c : cases) EXPECT_EQ(allowed(c.path), c.expected) << c.name;
 }
@@ -93,6 +100,29 @@ TEST_F(ScopeTest, ErrorsNameThePath) {
   const std::string dotdot = dir / "home/../home/map.nloom";
   EXPECT_NE(scope.check(dotdot).error.find(dotdot), std::string::npos);
   EXPECT_FALSE(scope.check("relative/map.nloom").target);
+
+  // A NUL byte is refused, not cut off: the path up to it would be in scope.
+  const std::string withNul = dir / "home/map.nloom" + std::string("\0/../../outside/x", 17);
+  const auto decision = scope.check(withNul);
+  EXPECT_FALSE(decision.target);
+  EXPECT_NE(decision.error.find("NUL"), std::string::npos);
+  EXPECT_NE(decision.error.find("map.nloom\\0/../"), std::string::npos) << decision.error;
+}
+
+TEST_F(ScopeTest, DialogGrantsKeepTheirCase) {
+  scope.addExactPath(dir / "outside/plan.nloom");
+  writeFile(dir / "outside/PLAN.NLOOM", "x");
+  EXPECT_TRUE(allowed("outside/plan.nloom"));
+  EXPECT_FALSE(allowed("outside/PLAN.NLOOM"));
+  EXPECT_FALSE(allowed("outside/Plan.nloom"));
+}
+
+TEST_F(ScopeTest, AFolderSwappedForALinkAfterStartLetsNothingOut) {
+  fs::remove_all(dir.path() / "home/Desktop");
+  fs::create_directory_symlink(dir / "outside", dir / "home/Desktop");
+  EXPECT_FALSE(allowed("home/Desktop/new.nloom"));
+  writeFile(dir / "outside/old.nloom", "x");
+  EXPECT_FALSE(allowed("home/Desktop/old.nloom"));
 }
 
 TEST_F(ScopeTest, DialogPathsAreExactWithGlobCharactersLiteral) {
