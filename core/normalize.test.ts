@@ -60,6 +60,43 @@ describe("normalizeLoadedDocument", () => {
     expect(writeNativeDocument(normalizeLoadedDocument(doc))).toBe(writeNativeDocument(doc));
   });
 
+  it.each([
+    { name: "a huge spacing", doc: { nodeSpacingH: 1e308 }, expected: { nodeSpacingH: 10_000 } },
+    { name: "a negative spacing", doc: { nodeSpacingV: -50 }, expected: { nodeSpacingV: 0 } },
+    { name: "a spacing beyond the double range", doc: { nodeSpacingV: Infinity }, expected: { nodeSpacingV: 50 } },
+    { name: "a huge line width", doc: { lineWidth: 1e300 }, expected: { lineWidth: 50 } },
+    { name: "a far root", root: { position: { dx: -5e9, dy: 1e308, z: 1 } }, expected: { root: { position: { dx: -1e9, dy: 1e9, z: 1 } } } },
+    { name: "a far floating topic", floating: { position: { dx: 1e300, dy: 7 } }, expected: { floating: { position: { dx: 1e15, dy: 7 } } } },
+    { name: "a huge font", root: { fontSize: 1e308 }, expected: { root: { fontSize: 400 } } },
+    { name: "a negative font size", root: { fontSize: -3 }, expected: { root: { fontSize: 0 } } },
+    { name: "an infinite border", root: { borderWidth: Infinity }, expected: { root: { borderWidth: undefined } } },
+    { name: "a huge picture", root: { imageWidth: 1e308, imageHeight: 150 }, expected: { root: { imageWidth: 200, imageHeight: 0 } } },
+    { name: "a negative picture height", root: { imageHeight: -20 }, expected: { root: { imageHeight: 0 } } },
+  ])("brings $name into range", ({ doc = {}, root = {}, floating = {}, expected }) => {
+    const input = documentOf(
+      { root: { ...createDocument().nodes.root, ...root }, floating: topic("floating", null, [], floating) },
+      { layout: 7, ...doc },
+    );
+    const out = normalizeLoadedDocument(input);
+    const { root: rootFields = {}, floating: floatingFields = {}, ...documentFields } = expected as Record<string, object>;
+    expect(out).toMatchObject(documentFields);
+    for (const [field, value] of Object.entries(rootFields)) expect(out.nodes.root[field as keyof MapNode]).toEqual(value);
+    for (const [field, value] of Object.entries(floatingFields)) expect(out.nodes.floating[field as keyof MapNode]).toEqual(value);
+  });
+
+  it("places the topics of a map with a spacing of 1e308 at finite positions that a save keeps", () => {
+    const text = '{"rootId": "r", "layout": 0, "nodeSpacingH": 1e308, "nodeSpacingV": 1e999, "nodes": {"r": {"id": "r", "childIds": ["a", "b"], "position": {"dx": 0, "dy": 0}}, "a": {"id": "a", "parentId": "r", "fontSize": 1e308}, "b": {"id": "b", "parentId": "r"}}}';
+    const loaded = normalizeLoadedDocument(readNativeDocument(text));
+    for (const layout of [0, 1, 2, 3, 4]) {
+      for (const { position } of Object.values(layoutDocument(loaded, layout).nodes)) {
+        expect([position.dx, position.dy].every(Number.isFinite)).toBe(true);
+      }
+    }
+    expect(loaded.nodes.b.position).toEqual({ dx: 10_000, dy: 301 });
+    const saved = writeNativeDocument(loaded);
+    expect(writeNativeDocument(normalizeLoadedDocument(readNativeDocument(saved)))).toBe(saved);
+  });
+
   it("reads an empty map without a root and leaves it as it is", () => {
     const out = normalizeLoadedDocument(readNativeDocument('{"nodes": {}}'));
     expect(out).toEqual({ nodes: {}, relationships: [], fileName: "", rootId: "root", lineWidth: 2.5, nodeSpacingH: 200, nodeSpacingV: 50 });

@@ -196,12 +196,28 @@ describe("damaged documents and texts", { timeout: 30_000 }, () => {
     );
   });
 
+  // Numbers past every range (INFINITY becomes the literal 1e999) put into the fields layout reads.
+  const hugeNumber = fc.constantFrom(1e308, -1e308, 1.7976931348623157e308, 1e21, -2e9, -1e16, 5e-324, INFINITY);
+  const hugeNumbers = fc.record({
+    document: fc.dictionary(fc.constantFrom("nodeSpacingH", "nodeSpacingV", "lineWidth"), hugeNumber, { maxKeys: 3 }),
+    topics: fc.array(fc.tuple(fc.nat(), fc.constantFrom("fontSize", "borderWidth", "imageWidth", "imageHeight", "dx", "dy"), hugeNumber), { maxLength: 6 }),
+  });
+
   it("loading a saved document again changes nothing, whatever the damage and however large the numbers", () => {
     fc.assert(
-      fc.property(validDocument, fc.array(damage, { maxLength: 8 }), (doc, damages) => {
+      fc.property(validDocument, hugeNumbers, fc.array(damage, { maxLength: 4 }), (doc, huge, damages) => {
         const value = JSON.parse(writeNativeDocument(doc)) as Record<string, unknown>;
+        Object.assign(value, huge.document);
+        const topics = Object.values(value.nodes as Record<string, Record<string, unknown> & { position: object }>);
+        for (const [i, field, number] of huge.topics) {
+          const topic = topics[i % topics.length];
+          if (field === "dx" || field === "dy") topic.position = { ...topic.position, [field]: number };
+          else topic[field] = number;
+        }
         applyDamage(value, damages);
-        const saved = writeNativeDocument(normalizeLoadedDocument(readNativeDocument(withHugeLiterals(value))));
+        const loaded = normalizeLoadedDocument(readNativeDocument(withHugeLiterals(value)));
+        for (const layout of [0, 1, 2, 3, 4]) expectSoundTree(layoutDocument(loaded, layout));
+        const saved = writeNativeDocument(loaded);
         expect(writeNativeDocument(normalizeLoadedDocument(readNativeDocument(saved)))).toBe(saved);
       }),
     );
