@@ -60,11 +60,13 @@ describe("normalizeLoadedDocument", () => {
     expect(writeNativeDocument(normalizeLoadedDocument(doc))).toBe(writeNativeDocument(doc));
   });
 
-  it.each([
-    { name: "a huge spacing", doc: { nodeSpacingH: 1e308 }, expected: { nodeSpacingH: 10_000 } },
-    { name: "a negative spacing", doc: { nodeSpacingV: -50 }, expected: { nodeSpacingV: 0 } },
-    { name: "a spacing beyond the double range", doc: { nodeSpacingV: Infinity }, expected: { nodeSpacingV: 50 } },
-    { name: "a huge line width", doc: { lineWidth: 1e300 }, expected: { lineWidth: 50 } },
+  // Each row changes the document, its root or a floating topic and lists the fields expected there.
+  type Fields = Record<string, unknown>;
+  it.each<{ name: string; doc?: Fields; root?: Fields; floating?: Fields; expected: { doc?: Fields; root?: Fields; floating?: Fields } }>([
+    { name: "a huge spacing", doc: { nodeSpacingH: 1e308 }, expected: { doc: { nodeSpacingH: 10_000 } } },
+    { name: "a negative spacing", doc: { nodeSpacingV: -50 }, expected: { doc: { nodeSpacingV: 0 } } },
+    { name: "a spacing beyond the double range", doc: { nodeSpacingV: Infinity }, expected: { doc: { nodeSpacingV: 50 } } },
+    { name: "a huge line width", doc: { lineWidth: 1e300 }, expected: { doc: { lineWidth: 50 } } },
     { name: "a far root", root: { position: { dx: -5e9, dy: 1e308, z: 1 } }, expected: { root: { position: { dx: -1e9, dy: 1e9, z: 1 } } } },
     { name: "a far floating topic", floating: { position: { dx: 1e300, dy: 7 } }, expected: { floating: { position: { dx: 1e15, dy: 7 } } } },
     { name: "a huge font", root: { fontSize: 1e308 }, expected: { root: { fontSize: 400 } } },
@@ -77,11 +79,11 @@ describe("normalizeLoadedDocument", () => {
       { root: { ...createDocument().nodes.root, ...root }, floating: topic("floating", null, [], floating) },
       { layout: 7, ...doc },
     );
-    const out = normalizeLoadedDocument(input);
-    const { root: rootFields = {}, floating: floatingFields = {}, ...documentFields } = expected as Record<string, object>;
-    expect(out).toMatchObject(documentFields);
-    for (const [field, value] of Object.entries(rootFields)) expect(out.nodes.root[field as keyof MapNode]).toEqual(value);
-    for (const [field, value] of Object.entries(floatingFields)) expect(out.nodes.floating[field as keyof MapNode]).toEqual(value);
+    const out = normalizeLoadedDocument(input) as unknown as Fields & { nodes: Record<string, Fields> };
+    const pick = (record: Fields, fields: Fields = {}) => Object.fromEntries(Object.keys(fields).map((k) => [k, record[k]]));
+    expect(pick(out, expected.doc)).toEqual(expected.doc ?? {});
+    expect(pick(out.nodes.root, expected.root)).toEqual(expected.root ?? {});
+    expect(pick(out.nodes.floating, expected.floating)).toEqual(expected.floating ?? {});
   });
 
   it("places the topics of a map with a spacing of 1e308 at finite positions that a save keeps", () => {
