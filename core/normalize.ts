@@ -43,8 +43,9 @@ const MAX_PICTURE_SIDE = 200;
 /**
  * The root, where layout starts, stays within ±10^9 canvas units and every other topic within
  * ±10^15. Layout moves a topic from the root by at most the sum of the sizes and spacings of the
- * topics it places, under 10^12 for any text a JavaScript engine can hold, so every position it
- * computes is already inside the wider range and a second load leaves it where it is.
+ * topics it places: with sizes and spacings in their ranges, a few thousand canvas units per
+ * character of the file, under 10^13 for the longest text an engine holds. Every position it
+ * computes is therefore inside the wider range, and a second load leaves it where it is.
  */
 const MAX_ROOT_COORDINATE = 1e9;
 const MAX_COORDINATE = 1e15;
