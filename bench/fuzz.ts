@@ -34,9 +34,11 @@ for (let seed = firstSeed; seed < firstSeed + count; seed++) {
 }
 const seconds = (performance.now() - started) / 1000;
 
-console.log(`${count} files (seeds ${firstSeed}–${firstSeed + count - 1}) in ${seconds.toFixed(1)} s, ${((seconds * 1000) / count).toFixed(2)} ms per file`);
+const perFile = ((seconds * 1000) / count).toFixed(2);
+console.log(`${count} files (seeds ${firstSeed}–${firstSeed + count - 1}) in ${seconds.toFixed(1)} s, ${perFile} ms per file`);
 for (const [ending, n] of [...endings].sort((a, b) => b[1] - a[1])) console.log(`  ${ending}: ${n}`);
-console.log(`  topics loaded: ${topics}; largest written text ${largest.chars} characters (seed ${largest.seed}); slowest file ${slowest.ms.toFixed(0)} ms (seed ${slowest.seed})`);
+console.log(`  topics loaded: ${topics}; largest written text ${largest.chars} characters (seed ${largest.seed})`);
+console.log(`  slowest file ${slowest.ms.toFixed(0)} ms (seed ${slowest.seed})`);
 for (const failure of failures.slice(0, 20)) console.log(`  FAILED ${failure}`);
 console.log(`${count - failures.length} passed, ${failures.length} failed`);
 process.exitCode = failures.length === 0 ? 0 : 1;

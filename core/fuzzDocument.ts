@@ -70,7 +70,9 @@ export function checkFuzzText(text: string): FuzzOutcome {
     const back = attempt(`reading back after ${name}`, () => readNativeDocument(written));
     expectTopics(back, topics, `reading back after ${name}`);
     const again = attempt(`writing a second time after ${name}`, () => writeNativeDocument(normalizeLoadedDocument(back)));
-    if (again !== written) throw new FuzzFailure(`${name}: a second load and save changed the text ${firstDifference(written, again)}`);
+    if (again !== written) {
+      throw new FuzzFailure(`${name}: a second load and save changed the text ${firstDifference(written, again)}`);
+    }
   }
   return { kind: "loaded", topics: topics.size, writtenChars };
 }
@@ -107,7 +109,8 @@ function expectTopics(doc: MapDocument, topics: Map<string, string | undefined>,
     const title = topics.get(id);
     const text = doc.nodes[id].text;
     if (typeof text !== "string" || (title !== undefined && text !== title)) {
-      throw new FuzzFailure(`${step}: the title of ${JSON.stringify(id)} changed from ${JSON.stringify(title)} to ${JSON.stringify(text)}`);
+      const change = `from ${JSON.stringify(title)} to ${JSON.stringify(text)}`;
+      throw new FuzzFailure(`${step}: the title of ${JSON.stringify(id)} changed ${change}`);
     }
   }
 }
@@ -123,7 +126,8 @@ function expectFinitePositions(doc: MapDocument, step: string): void {
 function firstDifference(a: string, b: string): string {
   let i = 0;
   while (i < a.length && a[i] === b[i]) i++;
-  return `at character ${i}: ${JSON.stringify(a.slice(Math.max(0, i - 60), i + 40))} became ${JSON.stringify(b.slice(Math.max(0, i - 60), i + 40))}`;
+  const around = (text: string) => JSON.stringify(text.slice(Math.max(0, i - 60), i + 40));
+  return `at character ${i}: ${around(a)} became ${around(b)}`;
 }
 
 // ---- Generation --------------------------------------------------------------------------------
@@ -157,11 +161,33 @@ const PLUS_INFINITY = "§+1e999§";
 const MINUS_INFINITY = "§-1e999§";
 const DEEP = "§deep:";
 
-const TITLES = ["New Topic", "メインテーマ", "予算の見直し", "Design review", "", "two\nlines", "京都🍵\n二行目", "🍵✈️👨‍👩‍👧", "tab\t\"quoted\" \\", "\u0000\u001f\u2028", "\ud800 lone", "__proto__", " ".repeat(40)];
+const TITLES = [
+  "New Topic",
+  "メインテーマ",
+  "予算の見直し",
+  "Design review",
+  "",
+  "two\nlines",
+  "京都🍵\n二行目",
+  "🍵✈️👨‍👩‍👧",
+  'tab\t"quoted" \\',
+  "\u0000\u001f\u2028",
+  "\ud800 lone",
+  "__proto__",
+  " ".repeat(40),
+];
 const ODD_IDS = ["constructor", "__proto__", "toString", "hasOwnProperty", "0", "42", "", "ルート", "a.b", "n_1_1"];
-const EXTREMES = [0, -0, 1e308, -1e308, 1.7976931348623157e308, 1e21, -1e16, 2e9, 1e-7, 5e-324, 123456789012345680000, PLUS_INFINITY, MINUS_INFINITY];
-const FIELDS = ["id", "text", "color", "position", "parentId", "childIds", "isCollapsed", "fontSize", "borderWidth", "imageWidth", "imageHeight", "imageData", "icon", "note"];
-const DOCUMENT_FIELDS = ["rootId", "layout", "edgeStyle", "lineWidth", "nodeSpacingH", "nodeSpacingV", "relationships", "fileName", "version"];
+const EXTREMES = [
+  0, -0, 1e308, -1e308, 1.7976931348623157e308, 1e21, -1e16, 2e9, 1e-7, 5e-324, 123456789012345680000,
+  PLUS_INFINITY, MINUS_INFINITY,
+];
+const FIELDS = [
+  "id", "text", "color", "position", "parentId", "childIds", "isCollapsed",
+  "fontSize", "borderWidth", "imageWidth", "imageHeight", "imageData", "icon", "note",
+];
+const DOCUMENT_FIELDS = [
+  "rootId", "layout", "edgeStyle", "lineWidth", "nodeSpacingH", "nodeSpacingV", "relationships", "fileName", "version",
+];
 
 /** The file of seed `seed`: a generated map, damaged, as native text (or not quite). */
 export function fuzzCase(seed: number): FuzzCase {
@@ -178,7 +204,9 @@ export function fuzzCase(seed: number): FuzzCase {
   if (random.chance(0.04)) {
     const at = random.int(text.length + 1);
     const cut = random.int(3);
-    text = random.chance(0.2) ? text.slice(0, at) : text.slice(0, at) + random.pick(["", "{", "]", ",", '"', "1e999", "-"]) + text.slice(at + cut);
+    const truncate = random.chance(0.2);
+    const inserted = truncate ? "" : random.pick(["", "{", "]", ",", '"', "1e999", "-"]);
+    text = truncate ? text.slice(0, at) : text.slice(0, at) + inserted + text.slice(at + cut);
     damage.push(`text edited at ${at}`);
   }
   return { seed, text, damage };
@@ -197,7 +225,9 @@ function jsonValue(random: Random, depth = 0): unknown {
   const length = random.int(4);
   if (kind === 4) return Array.from({ length }, () => jsonValue(random, depth + 1));
   const record: Record<string, unknown> = {};
-  for (let i = 0; i < length; i++) setOwn(record, random.pick(["x", "nested", "0", "meta", "dx", "__proto__"]), jsonValue(random, depth + 1));
+  for (let i = 0; i < length; i++) {
+    setOwn(record, random.pick(["x", "nested", "0", "meta", "dx", "__proto__"]), jsonValue(random, depth + 1));
+  }
   return record;
 }
 
@@ -209,13 +239,15 @@ function deepValue(random: Random): string {
 
 function generateMap(random: Random): Record<string, unknown> {
   const shape = random.pick(["small", "small", "bushy", "bushy", "star", "chain"]);
-  const count =
-    shape === "small" ? 1 + random.int(12) : shape === "chain" ? (random.chance(0.03) ? 1_000 + random.int(500) : 20 + random.int(100)) : 5 + random.int(45);
+  // Mostly small maps; one chain in about thirty runs past a thousand topics.
+  const long = () => (random.chance(0.03) ? 1_000 + random.int(500) : 20 + random.int(100));
+  const count = shape === "small" ? 1 + random.int(12) : shape === "chain" ? long() : 5 + random.int(45);
   const ids: string[] = [];
   const taken = new Set<string>();
   for (let i = 0; i < count; i++) {
-    let id = i === 0 && random.chance(0.9) ? "root" : random.chance(0.04) ? random.pick(ODD_IDS) : `n_${1718000000000 + i}_${random.int(1000)}`;
-    while (taken.has(id)) id = `n_${1718000000000 + i}_${random.int(1000)}`;
+    const fresh = () => `n_${1718000000000 + i}_${random.int(1000)}`;
+    let id = i === 0 && random.chance(0.9) ? "root" : random.chance(0.04) ? random.pick(ODD_IDS) : fresh();
+    while (taken.has(id)) id = fresh();
     taken.add(id);
     ids.push(id);
   }
@@ -223,12 +255,16 @@ function generateMap(random: Random): Record<string, unknown> {
   for (let i = 0; i < count; i++) {
     const id = ids[i];
     const floating = i > 0 && random.chance(0.03);
-    const parent = i === 0 || floating ? null : shape === "chain" ? ids[i - 1] : shape === "star" ? ids[0] : ids[random.int(i)];
+    const parent =
+      i === 0 || floating ? null : shape === "chain" ? ids[i - 1] : shape === "star" ? ids[0] : ids[random.int(i)];
     const topic: Record<string, unknown> = {
       id,
       text: random.chance(0.7) ? `${random.pick(TITLES)} ${i}` : random.pick(TITLES),
       color: random.pick([4278221567, 4286340287, 4278190080, 4294967295, 0]),
-      position: { dx: number(random, () => (random.next() - 0.5) * 4000), dy: number(random, () => (random.next() - 0.5) * 4000) },
+      position: {
+        dx: number(random, () => (random.next() - 0.5) * 4000),
+        dy: number(random, () => (random.next() - 0.5) * 4000),
+      },
       parentId: parent,
       childIds: [],
     };
