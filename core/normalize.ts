@@ -26,7 +26,7 @@
 // With every number in range, loading a document that was just saved gives back the same text.
 //
 // A document that already holds every invariant comes out equal to its input, apart from the
-// picture box and the positions the layout computes.
+// picture box, numbers out of their ranges and the positions the layout computes.
 import { layoutDocument } from "./layout";
 import { setOwn } from "./subtree";
 import {
