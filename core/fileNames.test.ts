@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { exportFileName, safeDownloadName, sanitizedBaseName, stripExtension } from "./fileNames";
 import { createDocument } from "./model";
-import { writeNativeDocument } from "./nativeFormat";
+import { InvalidFileError, writeNativeDocument } from "./nativeFormat";
 import { readDocumentFile } from "./readDocumentFile";
 import { markdownText } from "./textFormats";
 
@@ -73,6 +73,21 @@ describe("readDocumentFile", () => {
   ])("reads a $name file", ({ file, text, expected, error }) => {
     if (error) expect(() => readDocumentFile(file, text)).toThrow(error);
     else expect(readDocumentFile(file, text)?.fileName).toBe(expected);
+  });
+
+  it.each([
+    { file: "deep.nloom", text: `{"nodes": {}, "x": ${"[".repeat(200)}${"]".repeat(200)}}`, reason: "values nested more than 128 levels deep" },
+    { file: "notes.md", text: "# Notes", reason: "no front matter between two --- lines" },
+  ])("names $file and the reason when it is refused", ({ file, text, reason }) => {
+    let failure: unknown;
+    try {
+      readDocumentFile(file, text);
+    } catch (error) {
+      failure = error;
+    }
+    expect(failure).toBeInstanceOf(InvalidFileError);
+    expect(failure).toMatchObject({ message: "Invalid file", fileName: file, reason });
+    expect((failure as InvalidFileError).detail).toBe(`Invalid file "${file}": ${reason}`);
   });
 
   it("ignores an empty file", () => {

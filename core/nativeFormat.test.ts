@@ -32,6 +32,13 @@ const NEW_DOCUMENT_TEXT = `{
   "relationships": []
 }`;
 
+// A document whose unknown member holds arrays inside arrays, so that the innermost array sits
+// `levels` levels down with the document as level 1; under `nodes` it sits in a topic's member.
+function nested(levels: number, under: "document" | "nodes" = "document"): string {
+  if (under === "document") return `{"nodes": {}, "relationships": [], "x": ${"[".repeat(levels - 1)}${"]".repeat(levels - 1)}}`;
+  return `{"nodes": {"root": {"id": "root", "x": ${"[".repeat(levels - 3)}${"]".repeat(levels - 3)}}}}`;
+}
+
 // A map with a child carrying a picture, emoji, Japanese text, a note with line breaks, members
 // unknown to the model at every level, a floating topic and a cross-link.
 function richDocument(): MapDocument {
@@ -124,20 +131,45 @@ describe("readNativeDocument", () => {
     expect(read.nodeSpacingH).toBeNull();
   });
 
+  it("reads number literals beyond the double range as null, as saving would store them", () => {
+    const text = '{"nodes": {"a": {"position": {"dx": 1e999, "dy": 2}}}, "relationships": [], "lineWidth": -1e999, "x": [1e999, 1e308]}';
+    const read = readNativeDocument(text);
+    expect(read).toEqual({ nodes: { a: { position: { dx: null, dy: 2 } } }, relationships: [], lineWidth: null, x: [null, 1e308] });
+    expect(readNativeDocument(writeNativeDocument(read))).toEqual(read);
+  });
+
+  const NO_RECORD = "the file holds no document record";
+  const NO_TOPICS = "the document has no record of topics";
   it.each([
-    { name: "an array", text: "[]" },
-    { name: "a number", text: "42" },
-    { name: "null", text: "null" },
-    { name: "a string", text: '"nodes"' },
-    { name: "no nodes", text: '{"version": 1}' },
-    { name: "nodes null", text: '{"nodes": null}' },
-    { name: "nodes false", text: '{"nodes": false}' },
-    { name: "nodes 0", text: '{"nodes": 0}' },
-    { name: "nodes empty text", text: '{"nodes": ""}' },
-    { name: "nodes true", text: '{"nodes": true}' },
-    { name: "nodes a list", text: '{"nodes": [{"id": "root"}]}' },
-  ])("rejects $name with Invalid file", ({ text }) => {
-    expect(() => readNativeDocument(text)).toThrow(new Error("Invalid file"));
+    { name: "an array", text: "[]", reason: NO_RECORD },
+    { name: "a number", text: "42", reason: NO_RECORD },
+    { name: "null", text: "null", reason: NO_RECORD },
+    { name: "a string", text: '"nodes"', reason: NO_RECORD },
+    { name: "no nodes", text: '{"version": 1}', reason: NO_TOPICS },
+    { name: "nodes null", text: '{"nodes": null}', reason: NO_TOPICS },
+    { name: "nodes false", text: '{"nodes": false}', reason: NO_TOPICS },
+    { name: "nodes 0", text: '{"nodes": 0}', reason: NO_TOPICS },
+    { name: "nodes empty text", text: '{"nodes": ""}', reason: NO_TOPICS },
+    { name: "nodes true", text: '{"nodes": true}', reason: NO_TOPICS },
+    { name: "nodes a list", text: '{"nodes": [{"id": "root"}]}', reason: NO_TOPICS },
+    { name: "a value nested 129 levels deep", text: nested(129), reason: "values nested more than 128 levels deep" },
+    { name: "deep nesting inside a topic", text: nested(200, "nodes"), reason: "values nested more than 128 levels deep" },
+  ])("rejects $name with Invalid file", ({ text, reason }) => {
+    expect(() => readNativeDocument(text)).toThrow(expect.objectContaining({ message: "Invalid file", reason }));
+  });
+
+  it("accepts values nested 128 levels deep and writes them back", () => {
+    const text = nested(128);
+    expect(writeNativeDocument(readNativeDocument(text))).toBe(writeNativeDocument(JSON.parse(text)));
+  });
+
+  it("reads a chain of 30,000 topics, which nests no deeper than any other map", () => {
+    const ids = Array.from({ length: 30_000 }, (_, i) => (i === 0 ? "root" : `n_${i}_0`));
+    const nodes = Object.fromEntries(
+      ids.map((id, i) => [id, { id, text: id, color: 0, position: { dx: 0, dy: 0 }, parentId: ids[i - 1] ?? null, childIds: i + 1 < ids.length ? [ids[i + 1]] : [] }]),
+    );
+    const text = writeNativeDocument({ ...createDocument(), nodes });
+    expect(Object.keys(readNativeDocument(text).nodes)).toHaveLength(30_000);
   });
 
   it("passes the parser's own error on for a syntax error", () => {

@@ -60,6 +60,45 @@ describe("normalizeLoadedDocument", () => {
     expect(writeNativeDocument(normalizeLoadedDocument(doc))).toBe(writeNativeDocument(doc));
   });
 
+  // Each row changes the document, its root or a floating topic and lists the fields expected there.
+  type Fields = Record<string, unknown>;
+  it.each<{ name: string; doc?: Fields; root?: Fields; floating?: Fields; expected: { doc?: Fields; root?: Fields; floating?: Fields } }>([
+    { name: "a huge spacing", doc: { nodeSpacingH: 1e308 }, expected: { doc: { nodeSpacingH: 10_000 } } },
+    { name: "a negative spacing", doc: { nodeSpacingV: -50 }, expected: { doc: { nodeSpacingV: 0 } } },
+    { name: "a spacing beyond the double range", doc: { nodeSpacingV: Infinity }, expected: { doc: { nodeSpacingV: 50 } } },
+    { name: "a huge line width", doc: { lineWidth: 1e300 }, expected: { doc: { lineWidth: 50 } } },
+    { name: "a far root", root: { position: { dx: -5e9, dy: 1e308, z: 1 } }, expected: { root: { position: { dx: -1e9, dy: 1e9, z: 1 } } } },
+    { name: "a far floating topic", floating: { position: { dx: 1e300, dy: 7 } }, expected: { floating: { position: { dx: 1e15, dy: 7 } } } },
+    { name: "a huge font", root: { fontSize: 1e308 }, expected: { root: { fontSize: 400 } } },
+    { name: "a negative font size", root: { fontSize: -3 }, expected: { root: { fontSize: 0 } } },
+    { name: "an infinite border", root: { borderWidth: Infinity }, expected: { root: { borderWidth: undefined } } },
+    { name: "a huge picture", root: { imageWidth: 1e308, imageHeight: 150 }, expected: { root: { imageWidth: 200, imageHeight: 0 } } },
+    { name: "a negative picture height", root: { imageHeight: -20 }, expected: { root: { imageHeight: 0 } } },
+  ])("brings $name into range", ({ doc = {}, root = {}, floating = {}, expected }) => {
+    const input = documentOf(
+      { root: { ...createDocument().nodes.root, ...root }, floating: topic("floating", null, [], floating) },
+      { layout: 7, ...doc },
+    );
+    const out = normalizeLoadedDocument(input) as unknown as Fields & { nodes: Record<string, Fields> };
+    const pick = (record: Fields, fields: Fields = {}) => Object.fromEntries(Object.keys(fields).map((k) => [k, record[k]]));
+    expect(pick(out, expected.doc)).toEqual(expected.doc ?? {});
+    expect(pick(out.nodes.root, expected.root)).toEqual(expected.root ?? {});
+    expect(pick(out.nodes.floating, expected.floating)).toEqual(expected.floating ?? {});
+  });
+
+  it("places the topics of a map with a spacing of 1e308 at finite positions that a save keeps", () => {
+    const text = '{"rootId": "r", "layout": 0, "nodeSpacingH": 1e308, "nodeSpacingV": 1e999, "nodes": {"r": {"id": "r", "childIds": ["a", "b"], "position": {"dx": 0, "dy": 0}}, "a": {"id": "a", "parentId": "r", "fontSize": 1e308}, "b": {"id": "b", "parentId": "r"}}}';
+    const loaded = normalizeLoadedDocument(readNativeDocument(text));
+    for (const layout of [0, 1, 2, 3, 4]) {
+      for (const { position } of Object.values(layoutDocument(loaded, layout).nodes)) {
+        expect([position.dx, position.dy].every(Number.isFinite)).toBe(true);
+      }
+    }
+    expect(loaded.nodes.b.position).toEqual({ dx: 10_000, dy: 301 });
+    const saved = writeNativeDocument(loaded);
+    expect(writeNativeDocument(normalizeLoadedDocument(readNativeDocument(saved)))).toBe(saved);
+  });
+
   it("reads an empty map without a root and leaves it as it is", () => {
     const out = normalizeLoadedDocument(readNativeDocument('{"nodes": {}}'));
     expect(out).toEqual({ nodes: {}, relationships: [], fileName: "", rootId: "root", lineWidth: 2.5, nodeSpacingH: 200, nodeSpacingV: 50 });

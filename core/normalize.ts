@@ -15,8 +15,18 @@
 //   topic's children, since its parent link is the only record of where it belonged;
 // - a cycle unreachable from the root is cut at its first topic in `nodes` order, which
 //   becomes a floating topic; the root is never anyone's child.
+//
+// Numbers are brought into ranges no real map leaves, so that layout and drawing only ever see
+// finite values of sane size: a spacing of 1e308 would otherwise place topics at Infinity, which
+// the writer stores as null and the next read turns into something else. A number that is not
+// finite (a literal such as 1e999 parses as Infinity) takes its default: the map's own default
+// for a spacing or line width, 0 for a coordinate, and for a topic's optional sizes no member at
+// all, which means the default. A finite number outside its range is clamped to the nearer end.
+// Values of other types are left as they are: the readers of those fields already ignore them.
+// With every number in range, loading a document that was just saved gives back the same text.
+//
 // A document that already holds every invariant comes out equal to its input, apart from the
-// picture box and the positions the layout computes.
+// picture box, numbers out of their ranges and the positions the layout computes.
 import { layoutDocument } from "./layout";
 import type { TextMeasurer } from "./metrics";
 import { setOwn } from "./subtree";
@@ -31,6 +41,21 @@ import {
 } from "./model";
 
 const MAX_PICTURE_SIDE = 200;
+/**
+ * The root, where layout starts, stays within ±10^9 canvas units and every other topic within
+ * ±10^15. Layout moves a topic from the root by at most the sum of the sizes and spacings of the
+ * topics it places: with sizes and spacings in their ranges, a few thousand canvas units per
+ * character of the file, under 10^13 for the longest text an engine holds. Every position it
+ * computes is therefore inside the wider range, and a second load leaves it where it is.
+ */
+const MAX_ROOT_COORDINATE = 1e9;
+const MAX_COORDINATE = 1e15;
+/** Spacings stay within 0–10,000; the controls offer 30–400. */
+const MAX_SPACING = 10_000;
+/** Edge and border widths stay within 0–50; the controls offer 0–6. */
+const MAX_STROKE_WIDTH = 50;
+/** Font sizes stay within 0–400 (0 means the default); the controls offer 10–28. */
+const MAX_FONT_SIZE = 400;
 
 /**
  * The document as loaded into a tab: repaired, pictures bounded to 200 × 200, laid out with the
@@ -46,10 +71,10 @@ export function repairDocument(doc: MapDocument): MapDocument {
   const out: MapDocument = { ...doc };
   if (typeof out.fileName !== "string") out.fileName = typeof out.fileName === "number" ? String(out.fileName) : "";
   if (typeof out.rootId !== "string") out.rootId = typeof out.rootId === "number" ? String(out.rootId) : "root";
-  if (!isFiniteNumber(out.lineWidth)) out.lineWidth = DEFAULT_LINE_WIDTH;
-  if (!isFiniteNumber(out.nodeSpacingH)) out.nodeSpacingH = DEFAULT_SPACING_H;
-  if (!isFiniteNumber(out.nodeSpacingV)) out.nodeSpacingV = DEFAULT_SPACING_V;
-  const topics = new Topics(out.nodes as unknown);
+  out.lineWidth = bounded(out.lineWidth, DEFAULT_LINE_WIDTH, 0, MAX_STROKE_WIDTH);
+  out.nodeSpacingH = bounded(out.nodeSpacingH, DEFAULT_SPACING_H, 0, MAX_SPACING);
+  out.nodeSpacingV = bounded(out.nodeSpacingV, DEFAULT_SPACING_V, 0, MAX_SPACING);
+  const topics = new Topics(out.nodes as unknown, out.rootId);
   if (topics.repaired || !isSoundTree(out.nodes, topics.list, out.rootId)) repairTree(topics, out.rootId);
   out.nodes = topics.result();
   out.relationships = repairRelationships(out.relationships as unknown);
@@ -67,7 +92,10 @@ class Topics {
   private copied: Uint8Array = new Uint8Array(0);
   private changed = false;
 
-  constructor(private readonly source: unknown) {
+  constructor(
+    private readonly source: unknown,
+    rootId: string,
+  ) {
     if (typeof source !== "object" || source === null || Array.isArray(source)) {
       this.changed = true;
       return;
@@ -82,14 +110,15 @@ class Topics {
       }
       const i = this.ids.length;
       this.ids.push(key);
-      if (isSoundTopic(key, raw as Record<string, unknown>)) {
+      const limit = key === rootId ? MAX_ROOT_COORDINATE : MAX_COORDINATE;
+      if (isSoundTopic(key, raw as Record<string, unknown>, limit)) {
         this.list.push(raw as MapNode);
       } else {
-        this.list.push(repairFields(key, raw as Record<string, unknown>));
+        this.list.push(repairFields(key, raw as Record<string, unknown>, limit));
         this.copied[i] = 1;
         this.changed = true;
       }
-      if (needsBounding(this.list[i])) boundPicture(this.writable(i));
+      if (!hasSaneSizes(this.list[i])) boundSizes(this.writable(i));
     }
   }
 
@@ -126,52 +155,76 @@ class Topics {
   }
 }
 
-function isSoundTopic(key: string, raw: Record<string, unknown>): boolean {
+function isSoundTopic(key: string, raw: Record<string, unknown>, limit: number): boolean {
   return (
     raw.id === key &&
     typeof raw.text === "string" &&
     isFiniteNumber(raw.color) &&
-    isSoundPosition(raw.position) &&
+    isSoundPosition(raw.position, limit) &&
     (raw.parentId === null || typeof raw.parentId === "string") &&
     Array.isArray(raw.childIds)
   );
 }
 
 // A broken topic is rebuilt with the six members every topic has in front, in their usual order.
-function repairFields(key: string, raw: Record<string, unknown>): MapNode {
+function repairFields(key: string, raw: Record<string, unknown>, limit: number): MapNode {
   const { id: _id, text, color, position, parentId, childIds, ...rest } = raw;
   return {
     id: key,
     text: typeof text === "string" ? text : typeof text === "number" ? String(text) : "",
     color: isFiniteNumber(color) ? color : DEFAULT_ROOT_COLOR,
-    position: repairPosition(position),
+    position: repairPosition(position, limit),
     parentId: typeof parentId === "string" ? parentId : null,
     childIds: Array.isArray(childIds) ? childIds : [],
     ...rest,
   } as MapNode;
 }
 
-function isSoundPosition(value: unknown): boolean {
+function isSoundPosition(value: unknown, limit: number): boolean {
   if (typeof value !== "object" || value === null) return false;
   const { dx, dy } = value as Record<string, unknown>;
-  return isFiniteNumber(dx) && isFiniteNumber(dy);
+  return typeof dx === "number" && dx >= -limit && dx <= limit && typeof dy === "number" && dy >= -limit && dy <= limit;
 }
 
-function repairPosition(value: unknown): MapNode["position"] {
+function repairPosition(value: unknown, limit: number): MapNode["position"] {
   if (typeof value !== "object" || value === null || Array.isArray(value)) return { dx: 0, dy: 0 };
   const { dx, dy } = value as Record<string, unknown>;
-  return { ...value, dx: isFiniteNumber(dx) ? dx : 0, dy: isFiniteNumber(dy) ? dy : 0 };
+  return { ...value, dx: bounded(dx, 0, -limit, limit), dy: bounded(dy, 0, -limit, limit) };
+}
+
+// A topic's optional sizes, each with its sane range; the picture box has its own bound below.
+const SIZE_RANGES = [
+  ["fontSize", MAX_FONT_SIZE],
+  ["borderWidth", MAX_STROKE_WIDTH],
+  ["imageWidth", MAX_PICTURE_SIDE],
+  ["imageHeight", MAX_PICTURE_SIDE],
+] as const;
+
+// The quick check of every topic: true unless an optional size is a number out of its range.
+function hasSaneSizes(node: MapNode): boolean {
+  for (const [field, max] of SIZE_RANGES) {
+    const value = node[field];
+    if (typeof value === "number" && !(value >= 0 && value <= max)) return false;
+  }
+  return true;
+}
+
+// A size that is not finite is dropped, so that it means its default; a negative one becomes 0
+// (which the sizing also reads as the default) and one above its range is clamped, except the
+// picture box, which is scaled as a whole.
+function boundSizes(node: MapNode): void {
+  for (const [field, max] of SIZE_RANGES) {
+    const value = node[field];
+    if (typeof value !== "number") continue;
+    if (!Number.isFinite(value)) delete node[field];
+    else if (value < 0) node[field] = 0;
+    else if (value > max && field !== "imageWidth" && field !== "imageHeight") node[field] = max;
+  }
+  boundPicture(node);
 }
 
 // The box is bounded on the width first, then on the height; the other side keeps the aspect,
 // rounded half up (400 × 300 gives 200 × 150, 300 × 600 gives 100 × 200).
-function needsBounding(node: MapNode): boolean {
-  return (
-    (isFiniteNumber(node.imageWidth) && node.imageWidth > MAX_PICTURE_SIDE) ||
-    (isFiniteNumber(node.imageHeight) && node.imageHeight > MAX_PICTURE_SIDE)
-  );
-}
-
 function boundPicture(node: MapNode): void {
   if (isFiniteNumber(node.imageWidth) && node.imageWidth > MAX_PICTURE_SIDE) {
     if (isFiniteNumber(node.imageHeight)) {
@@ -302,6 +355,13 @@ function repairRelationships(list: unknown): Relationship[] {
   if (!Array.isArray(list)) return [];
   const isRecord = (r: unknown) => typeof r === "object" && r !== null && !Array.isArray(r);
   return list.every(isRecord) ? [...list] : list.filter(isRecord);
+}
+
+// A number in [min, max] as it is, a finite one outside clamped to the nearer end, anything else
+// (not a number, NaN, ±Infinity) the fallback.
+function bounded(value: unknown, fallback: number, min: number, max: number): number {
+  if (!isFiniteNumber(value)) return fallback;
+  return value < min ? min : value > max ? max : value;
 }
 
 function isFiniteNumber(value: unknown): value is number {

@@ -13,6 +13,8 @@ const text = fc.oneof(
   fc.constantFrom("", "---", "a---b", "----", "メインテーマ", "🍵✈️👨‍👩‍👧", "two\nlines", "nodeloom: x", "\r\n", "\u2028"),
 );
 const coordinate = fc.double({ noNaN: true, noDefaultInfinity: true }).map((n) => (n === 0 ? 0 : n));
+// Coordinates that loading keeps as they are (the root's range is the narrower one).
+const saneCoordinate = fc.double({ min: -1e9, max: 1e9, noNaN: true }).map((n) => (n === 0 ? 0 : n));
 // Unknown members under names the model never uses.
 const unknownMembers = fc.dictionary(
   fc.string().map((k) => "x" + k),
@@ -33,7 +35,7 @@ const optionalFields = fc.record(
 );
 
 /** A document that holds every invariant: a root tree, floating branches, cross-links. */
-const validDocument: fc.Arbitrary<MapDocument> = fc
+const documentWith = (coordinate: fc.Arbitrary<number>): fc.Arbitrary<MapDocument> => fc
   .record({
     parents: fc.array(fc.double({ min: -0.3, max: 1, noNaN: true }), { maxLength: 25 }),
     texts: fc.array(text, { minLength: 26, maxLength: 26 }),
@@ -68,6 +70,9 @@ const validDocument: fc.Arbitrary<MapDocument> = fc
     }
     return { ...documentExtras, ...base, layout, fileName, nodes, relationships };
   });
+const validDocument = documentWith(coordinate);
+/** A valid document whose positions are all within the ranges loading keeps. */
+const saneDocument = documentWith(saneCoordinate);
 
 /** Checks the tree invariants a loaded document must hold, plus finite positions. */
 function expectSoundTree(doc: MapDocument): void {
@@ -98,13 +103,26 @@ function exercise(doc: MapDocument): void {
   if (Object.hasOwn(doc.nodes, doc.rootId)) opmlText(doc);
 }
 
+const INFINITY = "<infinity>";
 const damage = fc.record({
   kind: fc.constantFrom("delete", "set", "list", "parent", "replace", "root", "document"),
   topic: fc.nat(),
   other: fc.nat(),
-  field: fc.constantFrom("id", "text", "color", "position", "parentId", "childIds", "imageWidth", "fontSize", "relationships", "nodeSpacingH", "lineWidth", "layout"),
-  value: fc.jsonValue(),
+  field: fc.constantFrom(
+    "id", "text", "color", "position", "parentId", "childIds", "imageWidth", "imageHeight", "fontSize", "borderWidth",
+    "relationships", "nodeSpacingH", "nodeSpacingV", "lineWidth", "layout",
+  ),
+  value: fc.oneof(
+    fc.jsonValue(),
+    // Numbers past every range; INFINITY is written as the literal 1e999, which parses as Infinity.
+    fc.constantFrom(1e308, -1e308, 1e21, -2e9, 5e-324, INFINITY, { dx: 1e308, dy: INFINITY }, { dx: -1e16, dy: 2e9 }),
+  ),
 });
+
+/** Turns the INFINITY marker of a damaged value into a number literal beyond double range. */
+function withHugeLiterals(value: unknown): string {
+  return JSON.stringify(value).replaceAll(`"${INFINITY}"`, "1e999");
+}
 
 type Damage = typeof damage extends fc.Arbitrary<infer T> ? T : never;
 
@@ -149,7 +167,7 @@ describe("round trips of valid documents", { timeout: 30_000 }, () => {
 
   it("normalisation changes nothing in a valid document but the positions layout computes", () => {
     fc.assert(
-      fc.property(validDocument, (doc) => {
+      fc.property(saneDocument, (doc) => {
         // Sound topics are shared, not copied.
         expect(repairDocument(doc).nodes).toBe(doc.nodes);
         const loaded = normalizeLoadedDocument(readNativeDocument(writeNativeDocument(doc)));
@@ -166,7 +184,7 @@ describe("damaged documents and texts", { timeout: 30_000 }, () => {
       fc.property(validDocument, fc.array(damage, { minLength: 1, maxLength: 8 }), (doc, damages) => {
         const value = JSON.parse(writeNativeDocument(doc)) as Record<string, unknown>;
         applyDamage(value, damages);
-        const read = readNativeDocument(JSON.stringify(value));
+        const read = readNativeDocument(withHugeLiterals(value));
         const topics = Object.entries(read.nodes as Record<string, unknown>)
           .filter(([, n]) => typeof n === "object" && n !== null && !Array.isArray(n))
           .map(([id]) => id);
@@ -174,6 +192,33 @@ describe("damaged documents and texts", { timeout: 30_000 }, () => {
         expect(Object.keys(loaded.nodes)).toEqual(topics);
         expectSoundTree(loaded);
         exercise(loaded);
+      }),
+    );
+  });
+
+  // Numbers past every range (INFINITY becomes the literal 1e999) put into the fields layout reads.
+  const hugeNumber = fc.constantFrom(1e308, -1e308, 1.7976931348623157e308, 1e21, -2e9, -1e16, 5e-324, INFINITY);
+  const hugeNumbers = fc.record({
+    document: fc.dictionary(fc.constantFrom("nodeSpacingH", "nodeSpacingV", "lineWidth"), hugeNumber, { maxKeys: 3 }),
+    topics: fc.array(fc.tuple(fc.nat(), fc.constantFrom("fontSize", "borderWidth", "imageWidth", "imageHeight", "dx", "dy"), hugeNumber), { maxLength: 6 }),
+  });
+
+  it("loading a saved document again changes nothing, whatever the damage and however large the numbers", () => {
+    fc.assert(
+      fc.property(validDocument, hugeNumbers, fc.array(damage, { maxLength: 4 }), (doc, huge, damages) => {
+        const value = JSON.parse(writeNativeDocument(doc)) as Record<string, unknown>;
+        Object.assign(value, huge.document);
+        const topics = Object.values(value.nodes as Record<string, Record<string, unknown> & { position: object }>);
+        for (const [i, field, number] of huge.topics) {
+          const topic = topics[i % topics.length];
+          if (field === "dx" || field === "dy") topic.position = { ...topic.position, [field]: number };
+          else topic[field] = number;
+        }
+        applyDamage(value, damages);
+        const loaded = normalizeLoadedDocument(readNativeDocument(withHugeLiterals(value)));
+        for (const layout of [0, 1, 2, 3, 4]) expectSoundTree(layoutDocument(loaded, layout));
+        const saved = writeNativeDocument(loaded);
+        expect(writeNativeDocument(normalizeLoadedDocument(readNativeDocument(saved)))).toBe(saved);
       }),
     );
   });

@@ -166,8 +166,9 @@ describe("readMarkdownDocument", () => {
     { name: "the line without nodes", text: "---\nnodeloom: {\"version\": 1}\n---" },
     { name: "nodes false", text: "---\nnodeloom: {\"nodes\": false}\n---" },
     { name: "a JSON list", text: "---\nnodeloom: []\n---" },
+    { name: "values nested too deep", text: `---\nnodeloom: {"nodes": {}, "x": ${"[".repeat(200)}${"]".repeat(200)}}\n---` },
   ])("rejects $name with Invalid file", ({ text }) => {
-    expect(() => readMarkdownDocument(text)).toThrow(new Error("Invalid file"));
+    expect(() => readMarkdownDocument(text)).toThrow(expect.objectContaining({ message: "Invalid file" }));
   });
 
   it("passes the parser's error on, as for a map with hyphens written by the unescaped form", () => {

@@ -4,7 +4,7 @@
 // matter. Every walk keeps a visited set, so a broken tree is written once per topic.
 import { childIdsOf, getNode, getRoot } from "./access";
 import type { MapDocument, MapNode } from "./model";
-import { acceptParsedDocument, writeCompactDocument } from "./nativeFormat";
+import { acceptParsedDocument, InvalidFileError, writeCompactDocument } from "./nativeFormat";
 
 const FRONT_MATTER_MARKER = "---";
 const FRONT_MATTER_KEY = "nodeloom:";
@@ -103,16 +103,17 @@ export function opmlText(doc: MapDocument): string {
 
 /**
  * Reads a Markdown file exported by this program: the document is the JSON after "nodeloom:" on
- * a line between the first "---" and the next one. Throws Error("Invalid file") without such a
- * line or without `nodes`, and the JSON parser's error for a syntax error. The list is ignored.
+ * a line between the first "---" and the next one. Throws an `InvalidFileError` (message
+ * "Invalid file") without such a line or when the document is refused as `readNativeDocument`
+ * refuses it, and the JSON parser's error for a syntax error. The list is ignored.
  */
 export function readMarkdownDocument(text: string): MapDocument {
   const start = text.indexOf(FRONT_MATTER_MARKER);
   const end = start < 0 ? -1 : text.indexOf(FRONT_MATTER_MARKER, start + FRONT_MATTER_MARKER.length);
-  if (end < 0) throw new Error("Invalid file");
+  if (end < 0) throw new InvalidFileError("no front matter between two --- lines");
   const stretch = text.slice(start, end + FRONT_MATTER_MARKER.length);
   const line = stretch.split("\n").find((piece) => piece.trim().startsWith(FRONT_MATTER_KEY));
-  if (line === undefined) throw new Error("Invalid file");
+  if (line === undefined) throw new InvalidFileError("no nodeloom: line in the front matter");
   return acceptParsedDocument(JSON.parse(line.replace(FRONT_MATTER_KEY, "").trim()));
 }
 
