@@ -1,7 +1,7 @@
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { localeList, translate, type StringKey } from "../../ui/strings";
+import { localeList, translate, type StringKey } from "../../strings";
 import { HostProcess, screenshotDir, windowScreenshot } from "./hostProcess";
 
 // The six interface languages whose scripts only fonts-noto-core covers on Debian.
