@@ -8,50 +8,19 @@
 // that tab only (tabs.ts).
 import type { MapDocument, NodePosition } from "../core/model";
 import type { Direction, FilePatch, NodePatch } from "../core/operations";
-import { applyWheel, panBy, setZoom, zoomIn, zoomOut, type ViewTransform, type WheelInput } from "../geometry/view";
+import { applyWheel, panBy, setZoom, zoomIn, zoomOut, type WheelInput } from "../geometry/view";
 import { toggleFocus } from "../geometry/focus";
-import type { StringKey } from "../strings/stringKeys";
 import type { Editor } from "./editor";
 import * as editOps from "./editOps";
 import { commitFromSnapshot, redo, undo } from "./history";
-import type { LiveState } from "./liveState";
 import { mergeSettings, persistSettings, type AppSettings } from "./settings";
 import type { ShortcutActionId } from "./shortcuts";
 import { noGesture, noTyping, type EditorState } from "./store";
+import { editCommand, editLive, hasPrimary, hasSelection, onEditor, setView, type Command } from "./commandKit";
+
+export type { Command, CommandLabels } from "./commandKit";
 import { cancelGesture, exclusive, settleBeforeReplace, storeTyping, tabTicket, updateTab } from "./tabs";
 import { doubleClickTopic, endGesture, movePointer, pressCanvas, pressTopic, type PointerInput } from "./gestures";
-
-/** The label keys of a command on each surface that shows it. */
-export interface CommandLabels {
-  /** The button's text on the ribbon or a menu entry. */
-  readonly label?: StringKey;
-  /** The tooltip, when it differs from the label. */
-  readonly tooltip?: StringKey;
-}
-
-export interface Command<A extends unknown[] = [], R = void> {
-  readonly labels?: CommandLabels;
-  /** The shortcut table's actions that run this command. */
-  readonly shortcuts?: readonly ShortcutActionId[];
-  /** False greys the command out; a disabled command does nothing when run. */
-  enabled?(state: EditorState): boolean;
-  run(editor: Editor, ...args: A): R;
-}
-
-/** Applies a live-state change to the active tab; an unchanged live state changes nothing. */
-function editLive(editor: Editor, change: (live: LiveState) => LiveState): void {
-  editor.store.update((s) => {
-    const live = change(s.live);
-    return live === s.live ? s : { ...s, live };
-  });
-}
-
-function setView(editor: Editor, change: (view: ViewTransform) => ViewTransform): void {
-  editor.store.update((s) => {
-    const view = change(s.view);
-    return view === s.view ? s : { ...s, view };
-  });
-}
 
 /** The document with the given topics moved, each moved topic a new record. */
 function withPositions(doc: MapDocument, positions: Readonly<Record<string, NodePosition>>): MapDocument {
@@ -60,19 +29,6 @@ function withPositions(doc: MapDocument, positions: Readonly<Record<string, Node
     if (Object.hasOwn(nodes, id)) nodes[id] = { ...nodes[id], position: { dx: position.dx, dy: position.dy } };
   }
   return { ...doc, nodes };
-}
-
-const hasPrimary = (s: EditorState) =>
-  s.live.primarySelection !== null && Object.hasOwn(s.live.document.nodes, s.live.primarySelection);
-const hasSelection = (s: EditorState) => s.live.selection.length > 0;
-const onEditor = (s: EditorState) => s.workspace.screen === "editor";
-
-/** A command that runs one bound editing operation on the active tab. */
-function editCommand<A extends unknown[]>(
-  op: (live: LiveState, editor: Editor, ...args: A) => LiveState,
-  row: Omit<Command<A>, "run"> = {},
-): Command<A> {
-  return { ...row, run: (editor, ...args) => editLive(editor, (live) => op(live, editor, ...args)) };
 }
 
 export const commands = {
