@@ -1,7 +1,9 @@
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
 import { createEditor } from "../workspace/editor";
-import { showPlaceholderEditor } from "../workspace/tabs";
+import { setBeforeCloseHandler } from "../workspace/hostBridge";
+import { createKeeper } from "../workspace/keeper";
+import { restoreSession } from "../workspace/session";
 import { EditorProvider } from "../canvas/useEditor";
 import { App } from "./App";
 import { browserPlatform } from "./platform/browserPlatform";
@@ -27,9 +29,13 @@ async function start() {
       ),
     );
   }
-  // Until tabs arrive, the editor shows the placeholder map, centred as a tab that becomes active
-  // (the canvas area exists by the next frame, when the centring measures it).
-  showPlaceholderEditor(editor, editor.store.getState().live.document);
+  // The stored workspace comes back before anything is written, so a start never overwrites the
+  // record it is about to restore. Without one, the home screen shows.
+  const { recordFound } = restoreSession(editor);
+  const keeper = createKeeper(editor, { recordFound });
+  // The host's bounded wait before the window closes covers the session write and every pending
+  // backup write alike.
+  setBeforeCloseHandler(() => keeper.flush());
 }
 
 void start();

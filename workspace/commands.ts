@@ -20,6 +20,7 @@ import { editCommand, editLive, hasPrimary, hasSelection, onEditor, setView, typ
 
 export type { Command, CommandLabels } from "./commandKit";
 import { cancelGesture, exclusive, settleBeforeReplace, storeTyping, tabTicket, updateTab } from "./tabs";
+import { tabCommands } from "./tabCommands";
 import { doubleClickTopic, endGesture, movePointer, pressCanvas, pressTopic, type PointerInput } from "./gestures";
 
 /** The document with the given topics moved, each moved topic a new record. */
@@ -32,6 +33,7 @@ function withPositions(doc: MapDocument, positions: Readonly<Record<string, Node
 }
 
 export const commands = {
+  ...tabCommands,
   undo: {
     labels: { label: "undo" },
     shortcuts: ["undo"],

@@ -15,8 +15,10 @@ import type { StringKey } from "../strings/stringKeys";
 import { runCommand, type CommandArgs, type CommandId, type CommandResult } from "./commands";
 import type { PlatformDeps } from "./editOps";
 import type { Platform } from "./platform";
+import { createBackupLists, type BackupLists } from "./backups";
+import { createDocumentTexts, type DocumentTexts } from "./documentText";
 import { effectiveLocale, loadSettings, persistSettings } from "./settings";
-import { createEditorStore, initialEditorState, type EditorStore } from "./store";
+import { createEditorStore, initialEditorState, type EditorStore, type TabState } from "./store";
 
 export interface Editor {
   readonly platform: Platform;
@@ -31,6 +33,19 @@ export interface Editor {
   deps(): EditDeps;
   /** The picture and clipboard paths' platform pieces. */
   readonly platformDeps: PlatformDeps;
+  /**
+   * Asks about a tab's unsaved changes before it closes: true when it may close (the user saved
+   * or discarded them), false to keep it open. The unsaved-changes dialog sets this.
+   */
+  confirmUnsaved(tabId: string, state: TabState): Promise<boolean>;
+  /** Asks before the active map is replaced by its latest backup: true to go ahead. */
+  confirmRestoreBackup(tabId: string): Promise<boolean>;
+  /** Compact texts of documents, kept per topic record, for the session and the backups. */
+  readonly texts: DocumentTexts;
+  /** The rolling backup lists of the tabs. */
+  readonly backups: BackupLists;
+  /** Tabs whose automatic save waits for the user's own save (a map restored from a backup). */
+  readonly autosaveHeld: Set<string>;
   /** Runs a command of the command table; a disabled command does nothing. */
   run<K extends CommandId>(id: K, ...args: CommandArgs<K>): CommandResult<K> | undefined;
 }
@@ -42,6 +57,8 @@ export interface EditorOptions {
   layout?: EditDeps["layout"];
   /** The document shown before any tab exists; a new map with the default settings otherwise. */
   placeholder?: MapDocument;
+  confirmUnsaved?: Editor["confirmUnsaved"];
+  confirmRestoreBackup?: Editor["confirmRestoreBackup"];
 }
 
 /** Makes the editor: settings read (and written on first start), store, clipboard, command runner. */
@@ -56,6 +73,7 @@ export function createEditor(platform: Platform, options: EditorOptions = {}): E
     measurer,
   });
   const translateText = (locale: string, key: string) => translate(locale, key as StringKey);
+  const texts = createDocumentTexts();
   const editor: Editor = {
     platform,
     store,
@@ -75,6 +93,12 @@ export function createEditor(platform: Platform, options: EditorOptions = {}): E
       decodeImageSize: (dataUrl) => platform.decodeImageSize(dataUrl),
       logError: (line) => platform.logError(line),
     },
+    // Until a dialog answers these, nothing is held back: closing and restoring go ahead.
+    confirmUnsaved: options.confirmUnsaved ?? (async () => true),
+    confirmRestoreBackup: options.confirmRestoreBackup ?? (async () => true),
+    texts,
+    autosaveHeld: new Set(),
+    backups: createBackupLists(platform.storage, texts),
     run: (id, ...args) => runCommand(editor, id, ...args),
   };
   return editor;

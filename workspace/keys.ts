@@ -170,10 +170,6 @@ function tabCycle(input: KeyInput, apple: boolean): number {
 
 function runAction(editor: Editor, action: ShortcutActionId): void {
   if (action === "panMode") return; // Holding Space acts through the Space flag.
-  if (action === "nextTab" || action === "prevTab") {
-    cycleTabs(editor, action === "nextTab" ? 1 : -1);
-    return;
-  }
   const id = commandForShortcut(action);
   if (id !== undefined) (editor.run as (id: string) => unknown)(id);
 }

@@ -12,7 +12,8 @@
 // still on its way. A write that fails leaves the record as the storage holds it, so a later read
 // never shows a text that did not reach the storage.
 //
-// Writes go out one at a time in the order they were issued. A write still waiting behind
+// Writes go out one at a time in the order they were issued, backups in a lane of their own so
+// the session never waits behind them. A write still waiting behind
 // another one is dropped when a newer write to the same key arrives; its caller gets the newer
 // write's outcome. A drag that rewrites a large session record on every pointer move thus costs
 // at most one write in flight and one waiting, not a growing queue.
@@ -43,12 +44,26 @@ interface PendingWrite {
   settle: ((ok: boolean) => void)[];
 }
 
+/**
+ * Backups go in a lane of their own: a large backup list being written never holds up the
+ * session record or the settings, which have the other lane. Within a lane, writes go out one at
+ * a time in order.
+ */
+const laneOf = (key: string): number => (key.startsWith(backupKeyPrefix) ? 1 : 0);
+
+interface Lane {
+  waiting: PendingWrite[];
+  inFlight: PendingWrite | null;
+}
+
 export class QueuedStorage implements KeyValueStorage {
   private readonly cache: Map<string, string>;
   /** What the backend is known to hold, for undoing a failed write in the cache. */
   private readonly stored: Map<string, string>;
-  private readonly waiting: PendingWrite[] = [];
-  private inFlight: PendingWrite | null = null;
+  private readonly lanes: Lane[] = [
+    { waiting: [], inFlight: null },
+    { waiting: [], inFlight: null },
+  ];
   private idleWaiters: (() => void)[] = [];
 
   constructor(
@@ -74,30 +89,36 @@ export class QueuedStorage implements KeyValueStorage {
   }
 
   whenIdle(): Promise<void> {
-    if (!this.inFlight && this.waiting.length === 0) return Promise.resolve();
+    if (this.idle()) return Promise.resolve();
     return new Promise((resolve) => this.idleWaiters.push(resolve));
+  }
+
+  private idle(): boolean {
+    return this.lanes.every((lane) => !lane.inFlight && lane.waiting.length === 0);
   }
 
   private enqueue(key: string, text: string | null): Promise<boolean> {
     return new Promise((resolve) => {
+      const lane = this.lanes[laneOf(key)];
       const settle: ((ok: boolean) => void)[] = [resolve];
-      const superseded = this.waiting.findIndex((w) => w.key === key);
-      if (superseded >= 0) settle.unshift(...this.waiting.splice(superseded, 1)[0].settle);
-      this.waiting.push({ key, text, settle });
-      this.pump();
+      const superseded = lane.waiting.findIndex((w) => w.key === key);
+      if (superseded >= 0) settle.unshift(...lane.waiting.splice(superseded, 1)[0].settle);
+      lane.waiting.push({ key, text, settle });
+      this.pump(lane);
     });
   }
 
-  private pump(): void {
-    if (this.inFlight) return;
-    const next = this.waiting.shift();
+  private pump(lane: Lane): void {
+    if (lane.inFlight) return;
+    const next = lane.waiting.shift();
     if (!next) {
+      if (!this.idle()) return;
       const waiters = this.idleWaiters;
       this.idleWaiters = [];
       for (const resolve of waiters) resolve();
       return;
     }
-    this.inFlight = next;
+    lane.inFlight = next;
     let done: Promise<void>;
     try {
       done = this.backend.write(next.key, next.text);
@@ -105,23 +126,23 @@ export class QueuedStorage implements KeyValueStorage {
       done = Promise.reject(error);
     }
     done.then(
-      () => this.finish(next, true),
-      () => this.finish(next, false),
+      () => this.finish(lane, next, true),
+      () => this.finish(lane, next, false),
     );
   }
 
-  private finish(write: PendingWrite, ok: boolean): void {
+  private finish(lane: Lane, write: PendingWrite, ok: boolean): void {
     if (ok) {
       if (write.text === null) this.stored.delete(write.key);
       else this.stored.set(write.key, write.text);
-    } else if (!this.waiting.some((w) => w.key === write.key)) {
+    } else if (!lane.waiting.some((w) => w.key === write.key)) {
       const kept = this.stored.get(write.key);
       if (kept === undefined) this.cache.delete(write.key);
       else this.cache.set(write.key, kept);
     }
-    this.inFlight = null;
+    lane.inFlight = null;
     for (const settle of write.settle) settle(ok);
-    this.pump();
+    this.pump(lane);
   }
 }
 

@@ -45,6 +45,8 @@ export interface WorkspaceState {
   tabs: TabRecord[];
   activeTabId: string | null;
   tabStates: Record<string, TabState>;
+  /** How many backup snapshots the active tab has (0 without one). */
+  backupCount: number;
 }
 
 export interface DragGuide {
@@ -175,7 +177,7 @@ export function liveStateFrom(tab: TabState): LiveState {
 /** The state at start: no tabs, the given placeholder map as live state, the view at rest. */
 export function initialEditorState(settings: AppSettings, placeholder: MapDocument): EditorState {
   return {
-    workspace: { screen: "home", tabs: [], activeTabId: null, tabStates: {} },
+    workspace: { screen: "home", tabs: [], activeTabId: null, tabStates: {}, backupCount: 0 },
     live: liveStateFrom({ file: placeholder, filePath: null, isSaved: false, undoStack: [], redoStack: [] }),
     settings,
     view: initialView,

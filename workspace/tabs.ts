@@ -3,12 +3,15 @@
 // first settles what is in progress (`settleBeforeReplace`), and an asynchronous answer (a save, a
 // chooser, a file read) is applied to the tab that asked for it, wherever that tab is by then
 // (`updateTab`).
-import type { MapDocument } from "../core/model";
+import { newId } from "../core/ids";
+import { createDocument, type MapDocument } from "../core/model";
+import { translate } from "../strings/translate";
 import { centreForActivation } from "../geometry/view";
 import type { Editor } from "./editor";
 import { commitEditedText, updateNode } from "./editOps";
 import { settleHistory } from "./history";
 import type { LiveState } from "./liveState";
+import { effectiveLocale } from "./settings";
 import { liveStateFrom, noGesture, noTyping, type EditorState, type TabState } from "./store";
 
 /** The tab an asynchronous command started in, and its document at that moment. */
@@ -143,18 +146,16 @@ export function loadTabState(editor: Editor, tab: TabState): void {
 }
 
 /**
- * Parks the active tab's live state under its id and makes another tab active, loading its parked
- * state. Does nothing for an unknown id or the tab already active.
+ * Parks the active tab's live state under its id and makes the given tab active, loading its
+ * parked state. Activating the tab that is already active reloads it, which resets its selection
+ * and view. Does nothing for an unknown id.
  */
 export function activateTab(editor: Editor, tabId: string): void {
   const before = editor.store.getState();
-  if (before.workspace.activeTabId === tabId || !Object.hasOwn(before.workspace.tabStates, tabId)) return;
-  settleBeforeReplace(editor);
-  editor.store.update((s) => {
-    const tabStates = { ...s.workspace.tabStates };
-    if (s.workspace.activeTabId !== null) tabStates[s.workspace.activeTabId] = tabStateOf(s.live);
-    return { ...s, workspace: { ...s.workspace, activeTabId: tabId, tabStates, screen: "editor" } };
-  });
+  if (!Object.hasOwn(before.workspace.tabStates, tabId) && before.workspace.activeTabId !== tabId) return;
+  if (!before.workspace.tabs.some((t) => t.id === tabId)) return;
+  stashActiveTab(editor);
+  editor.store.update((s) => ({ ...s, workspace: { ...s.workspace, activeTabId: tabId, screen: "editor" } }));
   loadTabState(editor, editor.store.getState().workspace.tabStates[tabId]);
 }
 
@@ -164,12 +165,149 @@ export function activateTabAt(editor: Editor, index: number): void {
   if (tab) activateTab(editor, tab.id);
 }
 
-/** Activates the next (+1) or previous (−1) tab, wrapping around; only with two or more tabs. */
+/**
+ * Activates the next (+1) or previous (−1) tab, wrapping around; only on the editor screen, with
+ * two or more tabs and an active tab in the list.
+ */
 export function cycleTabs(editor: Editor, delta: number): void {
-  const { tabs, activeTabId } = editor.store.getState().workspace;
-  if (tabs.length < 2) return;
+  const { tabs, activeTabId, screen } = editor.store.getState().workspace;
   const at = tabs.findIndex((t) => t.id === activeTabId);
+  if (screen !== "editor" || tabs.length < 2 || at < 0) return;
   activateTabAt(editor, (((at + delta) % tabs.length) + tabs.length) % tabs.length);
+}
+
+/** The title a tab shows for a document: its trimmed name, or the `untitled` text. */
+export function tabTitle(doc: MapDocument, locale: string): string {
+  const name = typeof doc.fileName === "string" ? doc.fileName.trim() : "";
+  return name !== "" ? name : translate(locale, "untitled");
+}
+
+/** The workspace with the active tab's title following its document; unchanged when it already does. */
+export function retitled(s: EditorState): EditorState {
+  const id = s.workspace.activeTabId;
+  if (id === null) return s;
+  const title = tabTitle(s.live.document, effectiveLocale(s.settings));
+  const at = s.workspace.tabs.findIndex((t) => t.id === id);
+  if (at < 0 || s.workspace.tabs[at].title === title) return s;
+  const tabs = s.workspace.tabs.slice();
+  tabs[at] = { id, title };
+  return { ...s, workspace: { ...s.workspace, tabs } };
+}
+
+/** The active tab's live state as a parked record. */
+export function snapshotActiveTab(s: EditorState): TabState {
+  return tabStateOf(s.live);
+}
+
+/**
+ * Stores the active tab's live state under its id (after settling the text boxes and gesture)
+ * and brings its title up to date. Nothing without an active tab.
+ */
+export function stashActiveTab(editor: Editor): void {
+  if (editor.store.getState().workspace.activeTabId === null) return;
+  settleBeforeReplace(editor);
+  editor.store.update((s) => {
+    const id = s.workspace.activeTabId;
+    if (id === null || !s.workspace.tabs.some((t) => t.id === id)) return s;
+    const tabStates = { ...s.workspace.tabStates, [id]: snapshotActiveTab(s) };
+    return retitled({ ...s, workspace: { ...s.workspace, tabStates } });
+  });
+}
+
+/**
+ * Opens a new tab on a new map made with the default root colour, layout and edge style, and
+ * makes it active. A new map starts unsaved. Answers the new tab's id.
+ */
+export function openNewTab(editor: Editor): string {
+  stashActiveTab(editor);
+  const { settings, workspace } = editor.store.getState();
+  const file = createDocument(settings.defaultRootColor, settings.defaultLayout, settings.defaultEdgeStyle);
+  const id = newId(null, new Set(workspace.tabs.map((t) => t.id)), { now: () => editor.platform.timers.now() });
+  const state: TabState = { file, filePath: null, isSaved: false, undoStack: [], redoStack: [] };
+  editor.store.update((s) => ({
+    ...s,
+    workspace: {
+      ...s.workspace,
+      tabs: [...s.workspace.tabs, { id, title: tabTitle(file, effectiveLocale(s.settings)) }],
+      tabStates: { ...s.workspace.tabStates, [id]: state },
+      activeTabId: id,
+      screen: "editor",
+    },
+  }));
+  loadTabState(editor, state);
+  return id;
+}
+
+/**
+ * Asks whether a tab with this state may close: true when it is saved, or when the user saved or
+ * discarded its changes. Until the unsaved-changes dialog is wired in, the editor's own answer
+ * (`editor.confirmUnsaved`) decides.
+ */
+export function mayCloseTab(editor: Editor, tabId: string, state: TabState): Promise<boolean> {
+  if (state.isSaved) return Promise.resolve(true);
+  return editor.confirmUnsaved(tabId, state);
+}
+
+/**
+ * Closes a tab after asking about its unsaved changes. Closing the active tab activates its left
+ * neighbour (the new first tab when the first closed); closing the last one shows the home
+ * screen. Answers whether the tab closed. The tab's backups stay in storage.
+ */
+export async function closeTab(editor: Editor, tabId: string): Promise<boolean> {
+  const before = editor.store.getState();
+  if (before.workspace.activeTabId !== null && before.workspace.activeTabId !== tabId) stashActiveTab(editor);
+  else if (before.workspace.activeTabId === tabId) settleBeforeReplace(editor);
+  const asked = editor.store.getState();
+  const state =
+    asked.workspace.activeTabId === tabId ? snapshotActiveTab(asked) : Object.hasOwn(asked.workspace.tabStates, tabId) ? asked.workspace.tabStates[tabId] : null;
+  if (state === null || !asked.workspace.tabs.some((t) => t.id === tabId)) return false;
+  if (!(await mayCloseTab(editor, tabId, state))) return false;
+  const now = editor.store.getState();
+  const at = now.workspace.tabs.findIndex((t) => t.id === tabId);
+  if (at < 0) return false;
+  const wasActive = now.workspace.activeTabId === tabId;
+  if (!wasActive && now.workspace.activeTabId !== null) stashActiveTab(editor);
+  editor.store.update((s) => {
+    const { [tabId]: _closed, ...tabStates } = s.workspace.tabStates;
+    const tabs = s.workspace.tabs.filter((t) => t.id !== tabId);
+    if (tabs.length === 0) return { ...s, workspace: { ...s.workspace, tabs, tabStates, activeTabId: null, screen: "home" } };
+    if (!wasActive) return { ...s, workspace: { ...s.workspace, tabs, tabStates } };
+    const next = tabs[Math.max(0, at - 1)].id;
+    return { ...s, workspace: { ...s.workspace, tabs, tabStates, activeTabId: next, screen: "editor" } };
+  });
+  const after = editor.store.getState().workspace;
+  if (wasActive && after.activeTabId !== null) loadTabState(editor, after.tabStates[after.activeTabId]);
+  return true;
+}
+
+/**
+ * Moves a tab to the position another tab holds (a tab dragged onto another in the strip): after
+ * the target when moved to the right, before it when moved to the left. The active tab stays.
+ */
+export function moveTab(editor: Editor, draggedId: string, targetId: string): void {
+  editor.store.update((s) => {
+    const tabs = s.workspace.tabs;
+    const from = tabs.findIndex((t) => t.id === draggedId);
+    const to = tabs.findIndex((t) => t.id === targetId);
+    if (from < 0 || to < 0 || from === to) return s;
+    const next = tabs.slice();
+    const [moved] = next.splice(from, 1);
+    next.splice(to, 0, moved);
+    return { ...s, workspace: { ...s.workspace, tabs: next } };
+  });
+}
+
+/** The Home button: the active tab is stored and the home screen shown; the tab stays active. */
+export function goHome(editor: Editor): void {
+  stashActiveTab(editor);
+  editor.store.update((s) => (s.workspace.screen === "home" ? s : { ...s, workspace: { ...s.workspace, screen: "home" } }));
+}
+
+/** The home screen's Resume button: the active tab, or the first one when none is active. */
+export function resumeWork(editor: Editor): void {
+  const { activeTabId, tabs } = editor.store.getState().workspace;
+  const id = activeTabId !== null && tabs.some((t) => t.id === activeTabId) ? activeTabId : tabs[0]?.id;
+  if (id !== undefined) activateTab(editor, id);
 }
 
 /** Shows the editor on the placeholder map held before any tab exists. */

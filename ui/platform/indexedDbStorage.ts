@@ -1,12 +1,14 @@
 // The page's IndexedDB database behind the editor's key-value storage: one database "nodeloom"
-// with one object store "records", read into memory once at start, before the first render.
+// with two object stores, "records" (settings, session) and "backups" (the backup lists), read
+// into memory once at start, before the first render. Writes to different object stores do not
+// wait for each other, so the session record never waits behind a large backup list.
 //
 //   const storage = await openStorage();       // never rejects
 //
 // Opening also registers the before-close handler of the host bridge, which the desktop host
 // awaits (for a bounded time) before it closes the window, so writes already issued are not lost.
 import { setBeforeCloseHandler } from "../../workspace/hostBridge";
-import { QueuedStorage, type KeyValueStorage, type RecordBackend } from "../../workspace/storage";
+import { backupKeyPrefix, QueuedStorage, type KeyValueStorage, type RecordBackend } from "../../workspace/storage";
 
 export interface OpenStorageOptions {
   /** The IndexedDB factory; the page's own by default. */
@@ -16,6 +18,8 @@ export interface OpenStorageOptions {
 
 const defaultDatabaseName = "nodeloom";
 const storeName = "records";
+const backupStoreName = "backups";
+const storeFor = (key: string) => (key.startsWith(backupKeyPrefix) ? backupStoreName : storeName);
 
 function requestResult<T>(request: IDBRequest<T>): Promise<T> {
   return new Promise((resolve, reject) => {
@@ -26,9 +30,22 @@ function requestResult<T>(request: IDBRequest<T>): Promise<T> {
 
 function openDatabase(factory: IDBFactory, name: string): Promise<IDBDatabase> {
   return new Promise((resolve, reject) => {
-    const request = factory.open(name, 1);
+    const request = factory.open(name, 2);
     request.onupgradeneeded = () => {
-      if (!request.result.objectStoreNames.contains(storeName)) request.result.createObjectStore(storeName);
+      const db = request.result;
+      if (!db.objectStoreNames.contains(storeName)) db.createObjectStore(storeName);
+      if (db.objectStoreNames.contains(backupStoreName)) return;
+      const backups = db.createObjectStore(backupStoreName);
+      // Backup lists written before the stores were split move to their own store.
+      const records = request.transaction!.objectStore(storeName);
+      const range = IDBKeyRange.bound(backupKeyPrefix, backupKeyPrefix + "\uffff");
+      records.openCursor(range).onsuccess = (event) => {
+        const cursor = (event.target as IDBRequest<IDBCursorWithValue | null>).result;
+        if (!cursor) return;
+        backups.put(cursor.value, cursor.key);
+        cursor.delete();
+        cursor.continue();
+      };
     };
     request.onsuccess = () => resolve(request.result);
     request.onerror = () => reject(request.error);
@@ -37,12 +54,18 @@ function openDatabase(factory: IDBFactory, name: string): Promise<IDBDatabase> {
 }
 
 async function readAll(db: IDBDatabase): Promise<[string, string][]> {
-  const store = db.transaction(storeName, "readonly").objectStore(storeName);
-  const [keys, values] = await Promise.all([requestResult(store.getAllKeys()), requestResult(store.getAll())]);
-  const records: [string, string][] = [];
-  keys.forEach((key, i) => {
-    if (typeof key === "string" && typeof values[i] === "string") records.push([key, values[i]]);
+  const transaction = db.transaction([storeName, backupStoreName], "readonly");
+  // Every request is issued at once: the transaction ends when none is left pending.
+  const reads = [storeName, backupStoreName].map((name) => {
+    const store = transaction.objectStore(name);
+    return Promise.all([requestResult(store.getAllKeys()), requestResult(store.getAll())]).then(([keys, values]) => ({ name, keys, values }));
   });
+  const records: [string, string][] = [];
+  for (const { name, keys, values } of await Promise.all(reads)) {
+    keys.forEach((key, i) => {
+      if (typeof key === "string" && typeof values[i] === "string" && storeFor(key) === name) records.push([key, values[i]]);
+    });
+  }
   return records;
 }
 
@@ -50,8 +73,9 @@ function indexedDbBackend(db: IDBDatabase): RecordBackend {
   return {
     write(key, text) {
       return new Promise((resolve, reject) => {
-        const transaction = db.transaction(storeName, "readwrite");
-        const store = transaction.objectStore(storeName);
+        const name = storeFor(key);
+        const transaction = db.transaction(name, "readwrite");
+        const store = transaction.objectStore(name);
         if (text === null) store.delete(key);
         else store.put(text, key);
         transaction.oncomplete = () => resolve();

@@ -1,0 +1,141 @@
+// Rolling local backups of a tab: a list of snapshots, newest first, stored as compact JSON under
+// "nodeloom_backups_v1:" + the tab id.
+//
+// Size budget. A snapshot carries the tab's document, path and saved flag in full, and as much of
+// its undo and redo history as fits in HISTORY_BUDGET characters, newest entries first (a
+// 1,000-topic map's document is about 650,000 characters, so a handful of steps; a 10,000-topic
+// map carries none). A whole list stays within LIST_BUDGET characters: older snapshots beyond it
+// roll off as they would beyond the snapshot count, but the newest one is always kept, whatever
+// its size. So a write never has to build or store a text that cannot be built, and a restored
+// tab always works; only its undo depth may be shorter than it was.
+//
+//   const list = createBackupLists(storage, texts);
+//   await list.add(tabId, live, now, maxSnapshots);   // one snapshot in front, written at once
+//   readBackups(storage, tabId)                        // the stored list, [] when none or damaged
+import type { MapDocument } from "../core/model";
+import type { DocumentTexts } from "./documentText";
+import { restoreEntry, type HistoryEntry } from "./historyStep";
+import { settleHistory } from "./history";
+import type { LiveState } from "./liveState";
+import { backupKeyPrefix, type KeyValueStorage } from "./storage";
+import type { TabState } from "./store";
+
+export const HISTORY_BUDGET = 2_000_000;
+export const LIST_BUDGET = 16_000_000;
+
+export interface BackupSnapshot {
+  ts: number;
+  doc: TabState;
+}
+
+export const backupKey = (tabId: string) => backupKeyPrefix + tabId;
+
+/** The tab's stored list; an absent record, a damaged text or a value that is no list answer []. */
+export function readBackups(storage: KeyValueStorage, tabId: string): BackupSnapshot[] {
+  const text = storage.getItem(backupKey(tabId));
+  if (text === null) return [];
+  try {
+    const value: unknown = JSON.parse(text);
+    return Array.isArray(value) ? (value as BackupSnapshot[]) : [];
+  } catch {
+    return [];
+  }
+}
+
+/**
+ * The history texts of a stack that fit in `budget` characters, newest first walked and written
+ * oldest first, and the characters they took. A text that cannot be restored ends the walk.
+ */
+function stackWithin(
+  stack: readonly HistoryEntry[],
+  anchor: MapDocument,
+  budget: number,
+  texts: DocumentTexts,
+): { kept: string[]; used: number } {
+  const kept: string[] = [];
+  let used = 0;
+  let current = anchor;
+  for (let i = stack.length - 1; i >= 0; i--) {
+    const entry = stack[i];
+    let text: string;
+    try {
+      current = restoreEntry(entry, current);
+      text = typeof entry === "string" ? entry : texts.compact(current);
+    } catch {
+      break;
+    }
+    const cost = JSON.stringify(text).length + 1;
+    if (used + cost > budget) break;
+    kept.push(text);
+    used += cost;
+  }
+  return { kept: kept.reverse(), used };
+}
+
+/** One snapshot of a live state as compact JSON, its history cut to the budget. */
+export function snapshotText(live: LiveState, ts: number, texts: DocumentTexts, historyBudget = HISTORY_BUDGET): string {
+  const settled = settleHistory(live);
+  const undo = stackWithin(settled.undoStack, settled.historyBase, historyBudget, texts);
+  // Redo entries are anchored to the same document as the undo entries: the current one.
+  const redo = stackWithin(settled.redoStack, settled.historyBase, historyBudget - undo.used, texts);
+  return (
+    `{"ts":${Math.floor(ts)},"doc":{"file":${texts.compact(settled.document)},"filePath":${JSON.stringify(settled.filePath)},` +
+    `"isSaved":${settled.isSaved === true},"undoStack":${JSON.stringify(undo.kept)},"redoStack":${JSON.stringify(redo.kept)}}}`
+  );
+}
+
+/**
+ * The snapshot texts to keep: the new one in front, then older ones while the count and the list
+ * budget allow. The newest is kept even when it alone is over the budget.
+ */
+export function rollList(newest: string, older: readonly string[], maxSnapshots: number, listBudget = LIST_BUDGET): string[] {
+  const count = Math.max(1, Math.floor(Number.isFinite(maxSnapshots) ? maxSnapshots : 20));
+  const kept = [newest];
+  let used = newest.length + 2;
+  for (const text of older) {
+    if (kept.length >= count || used + text.length + 1 > listBudget) break;
+    kept.push(text);
+    used += text.length + 1;
+  }
+  return kept;
+}
+
+export interface BackupLists {
+  /**
+   * Puts a snapshot of the live state in front of the tab's list and writes the list. Answers
+   * the new list's length at once and the write's outcome later; a failed write leaves the
+   * stored list as it was and is ignored.
+   */
+  add(tabId: string, live: LiveState, now: number, maxSnapshots: number): { count: number; written: Promise<boolean> };
+  /** The stored list's length. */
+  count(tabId: string): number;
+  clear(tabId: string): Promise<boolean>;
+}
+
+/**
+ * The backup lists of the open tabs. Each list's snapshot texts are kept once read, so adding a
+ * snapshot joins texts instead of parsing and writing out the whole list again.
+ */
+export function createBackupLists(storage: KeyValueStorage, texts: DocumentTexts): BackupLists {
+  const lists = new Map<string, string[]>();
+  const entriesOf = (tabId: string): string[] => {
+    let entries = lists.get(tabId);
+    if (!entries) {
+      entries = readBackups(storage, tabId).map((entry) => JSON.stringify(entry));
+      lists.set(tabId, entries);
+    }
+    return entries;
+  };
+  return {
+    add(tabId, live, now, maxSnapshots) {
+      const entries = rollList(snapshotText(live, now, texts), entriesOf(tabId), maxSnapshots);
+      lists.set(tabId, entries);
+      return { count: entries.length, written: storage.setItem(backupKey(tabId), `[${entries.join(",")}]`) };
+    },
+    count: (tabId) => entriesOf(tabId).length,
+    clear(tabId) {
+      lists.delete(tabId);
+      return storage.removeItem(backupKey(tabId));
+    },
+  };
+}

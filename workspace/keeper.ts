@@ -1,0 +1,253 @@
+// What protects the user's work without any action of theirs, driven by the store's changes and
+// the platform's timers: the session record, the automatic save and the rolling backups.
+//
+//   const keeper = createKeeper(editor, { saveTabQuietly });   // after restoreSession
+//   setBeforeCloseHandler(() => keeper.flush());               // the host's bounded wait
+//
+// Session. Written once changes settle (SESSION_DELAY without a change, SESSION_MAX_WAIT at most
+// after the first unwritten one), never while a pointer gesture is under way: a drag is written
+// once, after its release. So when the program is killed, at most the edits of the last
+// SESSION_MAX_WAIT plus the time of one write are lost. A failed write keeps the last good record.
+//
+// Automatic save. A tab that has a file path and unsaved changes is saved `autoSaveIntervalSeconds`
+// after it became unsaved, however busy the user is; a saved tab is never written again, so an
+// unchanged map never overwrites someone else's newer copy of its file. Parked tabs are saved too.
+//
+// Backups. While the editor shows an active tab, a snapshot of it is taken every
+// max(10, `backupIntervalSeconds`) seconds, edits or not; a snapshot equal to the newest one of
+// the tab is not taken again, so an idle tab does not roll its older backups out of the list.
+import { createDebounced, intervalSeconds } from "./debounce";
+import type { Editor } from "./editor";
+import type { LiveState } from "./liveState";
+import { sessionText } from "./session";
+import { sessionKey } from "./storage";
+import type { EditorState } from "./store";
+import { retitled } from "./tabs";
+
+export const SESSION_DELAY = 400;
+export const SESSION_MAX_WAIT = 1500;
+const DEFAULT_AUTOSAVE_SECONDS = 30;
+const DEFAULT_BACKUP_SECONDS = 60;
+
+export interface KeeperOptions {
+  /**
+   * Writes a tab's map to its file without any dialog (the save command's quiet path); true when
+   * the file was written. Without it, nothing is saved automatically.
+   */
+  saveTabQuietly?: ((tabId: string) => Promise<boolean>) | null;
+  /** An automatic save failed: the tab is not saved automatically again until its path changes. */
+  onAutosaveFailed?: (tabId: string) => void;
+  /** Whether a session record was in storage at start (from `restoreSession`). */
+  recordFound?: boolean;
+}
+
+export interface Keeper {
+  /** Writes the session now if it changed, and resolves when every storage write has finished. */
+  flush(): Promise<void>;
+  /** Takes a backup of the active tab now (also when it equals the newest one). */
+  backupNow(): Promise<boolean>;
+  stop(): void;
+}
+
+export function createKeeper(editor: Editor, options: KeeperOptions = {}): Keeper {
+  const { store, platform } = editor;
+  const { storage, timers } = platform;
+  const { texts, backups } = editor;
+  let recordExists = options.recordFound === true;
+  let lastWritten: string | null = null;
+  let sessionDirty = false;
+
+  // --- Session -------------------------------------------------------------------------------
+  const writeSession = () => {
+    sessionDirty = false;
+    const s = store.getState();
+    if (s.settings.restoreLastSession === false) return;
+    const text = sessionText(s, texts, recordExists);
+    if (text === null || text === lastWritten) return;
+    lastWritten = text;
+    recordExists = true;
+    void storage.setItem(sessionKey, text).then((ok) => {
+      // The stored record is the last good one; the next change writes again.
+      if (!ok && lastWritten === text) lastWritten = null;
+    });
+  };
+  const session = createDebounced(timers, SESSION_DELAY, SESSION_MAX_WAIT, () => {
+    if (store.getState().gesture.kind !== "none") sessionDirty = true;
+    else writeSession();
+  });
+
+  // --- Automatic save ------------------------------------------------------------------------
+  const due = new Map<string, number>();
+  const failedPaths = new Map<string, string | null>();
+  let saveTimer: unknown = null;
+  let saveTimerAt = Infinity;
+  const tabLive = (s: EditorState, id: string) =>
+    id === s.workspace.activeTabId ? s.live : (s.workspace.tabStates[id] as { filePath: string | null; isSaved: boolean } | undefined);
+  const checkAutosave = (s: EditorState) => {
+    const save = options.saveTabQuietly;
+    const seconds = intervalSeconds(s.settings.autoSaveIntervalSeconds, DEFAULT_AUTOSAVE_SECONDS);
+    const open = new Set<string>();
+    if (save && s.settings.autoSaveEnabled !== false) {
+      for (const tab of s.workspace.tabs) {
+        const st = tabLive(s, tab.id);
+        if (!st) continue;
+        if (failedPaths.has(tab.id) && failedPaths.get(tab.id) !== st.filePath) failedPaths.delete(tab.id);
+        if (st.isSaved) editor.autosaveHeld.delete(tab.id);
+        if (st.isSaved || st.filePath === null || failedPaths.has(tab.id) || editor.autosaveHeld.has(tab.id)) continue;
+        open.add(tab.id);
+        if (!due.has(tab.id)) due.set(tab.id, timers.now() + seconds * 1000);
+      }
+    }
+    for (const id of due.keys()) if (!open.has(id)) due.delete(id);
+    armSaveTimer();
+  };
+  const armSaveTimer = () => {
+    const next = due.size === 0 ? Infinity : Math.min(...due.values());
+    if (next === saveTimerAt) return;
+    if (saveTimer !== null) timers.clearTimeout(saveTimer);
+    saveTimer = null;
+    saveTimerAt = next;
+    if (next !== Infinity) saveTimer = timers.setTimeout(fireAutosave, Math.max(0, next - timers.now()));
+  };
+  const fireAutosave = () => {
+    saveTimer = null;
+    saveTimerAt = Infinity;
+    const s = store.getState();
+    const now = timers.now();
+    for (const [id, at] of [...due]) {
+      if (at > now) continue;
+      // A drag in progress is saved once it ends, not halfway.
+      if (id === s.workspace.activeTabId && s.gesture.kind !== "none") {
+        due.set(id, now + 1000);
+        continue;
+      }
+      due.delete(id);
+      const path = tabLive(s, id)?.filePath ?? null;
+      void options.saveTabQuietly!(id).then(
+        (ok) => {
+          if (!ok) {
+            failedPaths.set(id, path);
+            options.onAutosaveFailed?.(id);
+          }
+          checkAutosave(store.getState());
+        },
+        () => {
+          failedPaths.set(id, path);
+          options.onAutosaveFailed?.(id);
+        },
+      );
+    }
+    checkAutosave(store.getState());
+  };
+
+  // --- Backups -------------------------------------------------------------------------------
+  const lastSnapshot = new Map<string, { document: unknown; filePath: string | null; isSaved: boolean }>();
+  let backupTimer: unknown = null;
+  let backupKey = "";
+  let backupWanted = false;
+  const takeBackup = (force: boolean): Promise<boolean> => {
+    const s = store.getState();
+    const id = s.workspace.activeTabId;
+    if (id === null) return Promise.resolve(false);
+    const live: LiveState = s.live;
+    const last = lastSnapshot.get(id);
+    if (!force && last && last.document === live.document && last.filePath === live.filePath && last.isSaved === live.isSaved) {
+      return Promise.resolve(true);
+    }
+    lastSnapshot.set(id, { document: live.document, filePath: live.filePath, isSaved: live.isSaved });
+    const { count, written } = backups.add(id, live, timers.now(), s.settings.backupMaxSnapshots);
+    setBackupCount(count);
+    return written;
+  };
+  const fireBackup = () => {
+    backupTimer = null;
+    armBackupTimer(store.getState(), true);
+    if (store.getState().gesture.kind !== "none") backupWanted = true;
+    else void takeBackup(false);
+  };
+  const armBackupTimer = (s: EditorState, again = false) => {
+    const on = s.settings.backupEnabled !== false && s.workspace.screen === "editor" && s.workspace.activeTabId !== null;
+    const seconds = Math.max(10, intervalSeconds(s.settings.backupIntervalSeconds, DEFAULT_BACKUP_SECONDS));
+    const key = on ? `${s.workspace.activeTabId}|${seconds}|${s.settings.backupMaxSnapshots}` : "";
+    if (key === backupKey && !again) return;
+    backupKey = key;
+    if (backupTimer !== null) timers.clearTimeout(backupTimer);
+    backupTimer = on ? timers.setTimeout(fireBackup, seconds * 1000) : null;
+  };
+  const setBackupCount = (count: number) =>
+    store.update((s) => (s.workspace.backupCount === count ? s : { ...s, workspace: { ...s.workspace, backupCount: count } }));
+
+  // --- Following the store -------------------------------------------------------------------
+  let seen = store.getState();
+  let countedTab: string | null | undefined;
+  const follow = () => {
+    let s = store.getState();
+    const before = seen;
+    seen = s;
+    const titled = retitled(s);
+    if (titled !== s) {
+      store.update(retitled);
+      return; // The update above runs this listener again with the retitled state.
+    }
+    if (s.workspace.activeTabId !== countedTab) {
+      countedTab = s.workspace.activeTabId;
+      setBackupCount(countedTab === null ? 0 : backups.count(countedTab));
+      s = seen = store.getState();
+    }
+    if (s.settings.restoreLastSession !== before.settings.restoreLastSession) {
+      if (s.settings.restoreLastSession === false) {
+        session.cancel();
+        lastWritten = null;
+        void storage.removeItem(sessionKey);
+      } else {
+        writeSession();
+      }
+    } else if (sessionInputsChanged(before, s)) {
+      if (s.gesture.kind === "none") session.schedule();
+      else sessionDirty = true;
+    } else if (sessionDirty && s.gesture.kind === "none" && !session.pending) {
+      session.schedule();
+    }
+    if (backupWanted && s.gesture.kind === "none") {
+      backupWanted = false;
+      void takeBackup(false);
+    }
+    armBackupTimer(s);
+    checkAutosave(s);
+  };
+  const unsubscribe = store.subscribe(follow);
+  if (seen.settings.restoreLastSession === false && storage.getItem(sessionKey) !== null) void storage.removeItem(sessionKey);
+  countedTab = undefined;
+  follow();
+
+  return {
+    async flush() {
+      session.cancel();
+      writeSession();
+      await storage.whenIdle();
+    },
+    backupNow: () => takeBackup(true),
+    stop() {
+      unsubscribe();
+      session.cancel();
+      if (saveTimer !== null) timers.clearTimeout(saveTimer);
+      if (backupTimer !== null) timers.clearTimeout(backupTimer);
+    },
+  };
+}
+
+function sessionInputsChanged(a: EditorState, b: EditorState): boolean {
+  return (
+    a.workspace.screen !== b.workspace.screen ||
+    a.workspace.tabs !== b.workspace.tabs ||
+    a.workspace.activeTabId !== b.workspace.activeTabId ||
+    a.workspace.tabStates !== b.workspace.tabStates ||
+    a.live.document !== b.live.document ||
+    a.live.filePath !== b.live.filePath ||
+    a.live.isSaved !== b.live.isSaved ||
+    a.live.selection !== b.live.selection ||
+    a.live.primarySelection !== b.live.primarySelection ||
+    a.view !== b.view ||
+    a.settings.locale !== b.settings.locale
+  );
+}
