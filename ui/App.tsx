@@ -1,6 +1,8 @@
 import type { CSSProperties } from "react";
 import { CanvasView } from "../canvas/CanvasView";
+import { HomeScreen } from "./HomeScreen";
 import { InputHandlers } from "./InputHandlers";
+import { TabBar } from "./TabBar";
 import { themeVariables } from "./theme/tokens";
 import { useEditor } from "../canvas/useEditor";
 
@@ -9,6 +11,7 @@ export function App() {
   const screen = useEditor((s) => s.workspace.screen);
   const dark = useEditor((s) => s.settings.darkMode === true && s.workspace.screen === "editor");
   const reduceMotion = useEditor((s) => s.settings.reduceMotion === true);
+  const tabBarLeft = useEditor((s) => s.settings.tabBarPosition === "left");
   return (
     <div
       className={reduceMotion ? "app-root reduce-motion" : "app-root"}
@@ -16,12 +19,16 @@ export function App() {
       style={themeVariables(dark) as CSSProperties}
     >
       <InputHandlers />
+      {screen === "home" && <HomeScreen />}
       {screen === "editor" && (
-        <main className="app-area">
-          <div className="main-row">
-            <CanvasView />
-          </div>
-        </main>
+        <div className={tabBarLeft ? "editor-screen tabs-left" : "editor-screen tabs-top"}>
+          <TabBar />
+          <main className="app-area">
+            <div className="main-row">
+              <CanvasView />
+            </div>
+          </main>
+        </div>
       )}
     </div>
   );
