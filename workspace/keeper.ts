@@ -22,7 +22,6 @@ import type { LiveState } from "./liveState";
 import { sessionText } from "./session";
 import { sessionKey } from "./storage";
 import type { EditorState } from "./store";
-import { retitled } from "./tabs";
 
 export const SESSION_DELAY = 400;
 export const SESSION_MAX_WAIT = 1500;
@@ -184,11 +183,6 @@ export function createKeeper(editor: Editor, options: KeeperOptions = {}): Keepe
     let s = store.getState();
     const before = seen;
     seen = s;
-    const titled = retitled(s);
-    if (titled !== s) {
-      store.update(retitled);
-      return; // The update above runs this listener again with the retitled state.
-    }
     if (s.workspace.activeTabId !== countedTab) {
       countedTab = s.workspace.activeTabId;
       setBackupCount(countedTab === null ? 0 : backups.count(countedTab));

@@ -22,6 +22,7 @@ import { nextDrawnWindow, type EdgeItem, type Rect } from "../geometry/culling";
 import type { AppSettings } from "./settings";
 import type { ShortcutActionId, ShortcutBinding } from "./shortcuts";
 import { createLiveState, type LiveState } from "./liveState";
+import { retitled } from "./tabTitle";
 import type { HistoryEntry } from "./historyStep";
 
 export type { LiveState };
@@ -270,6 +271,10 @@ export function createEditorStore(initial: EditorState, platform: StorePlatform)
       if (next.focusId !== null && next.live.document !== state.live.document) {
         const focusId = validFocus(next.live.document, next.focusId);
         if (focusId !== next.focusId) next = { ...next, focusId };
+      }
+      // The active tab's title follows its map's name and the language at once.
+      if (next.live.document.fileName !== state.live.document.fileName || next.settings.locale !== state.settings.locale || next.workspace.tabs !== state.workspace.tabs || next.workspace.activeTabId !== state.workspace.activeTabId) {
+        next = retitled(next);
       }
       const recentre = next.live.recentreRequest !== state.live.recentreRequest;
       state = next;

@@ -5,13 +5,13 @@
 // (`updateTab`).
 import { newId } from "../core/ids";
 import { createDocument, type MapDocument } from "../core/model";
-import { translate } from "../strings/translate";
 import { centreForActivation } from "../geometry/view";
 import type { Editor } from "./editor";
 import { commitEditedText, updateNode } from "./editOps";
 import { settleHistory } from "./history";
 import type { LiveState } from "./liveState";
 import { effectiveLocale } from "./settings";
+import { retitled, tabTitle } from "./tabTitle";
 import { liveStateFrom, noGesture, noTyping, type EditorState, type TabState } from "./store";
 
 /** The tab an asynchronous command started in, and its document at that moment. */
@@ -165,6 +165,8 @@ export function activateTabAt(editor: Editor, index: number): void {
   if (tab) activateTab(editor, tab.id);
 }
 
+export { retitled, tabTitle };
+
 /**
  * Activates the next (+1) or previous (−1) tab, wrapping around; only on the editor screen, with
  * two or more tabs and an active tab in the list.
@@ -174,24 +176,6 @@ export function cycleTabs(editor: Editor, delta: number): void {
   const at = tabs.findIndex((t) => t.id === activeTabId);
   if (screen !== "editor" || tabs.length < 2 || at < 0) return;
   activateTabAt(editor, (((at + delta) % tabs.length) + tabs.length) % tabs.length);
-}
-
-/** The title a tab shows for a document: its trimmed name, or the `untitled` text. */
-export function tabTitle(doc: MapDocument, locale: string): string {
-  const name = typeof doc.fileName === "string" ? doc.fileName.trim() : "";
-  return name !== "" ? name : translate(locale, "untitled");
-}
-
-/** The workspace with the active tab's title following its document; unchanged when it already does. */
-export function retitled(s: EditorState): EditorState {
-  const id = s.workspace.activeTabId;
-  if (id === null) return s;
-  const title = tabTitle(s.live.document, effectiveLocale(s.settings));
-  const at = s.workspace.tabs.findIndex((t) => t.id === id);
-  if (at < 0 || s.workspace.tabs[at].title === title) return s;
-  const tabs = s.workspace.tabs.slice();
-  tabs[at] = { id, title };
-  return { ...s, workspace: { ...s.workspace, tabs } };
 }
 
 /** The active tab's live state as a parked record. */
