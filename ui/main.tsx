@@ -31,8 +31,8 @@ async function start() {
   }
   // The stored workspace comes back before anything is written, so a start never overwrites the
   // record it is about to restore. Without one, the home screen shows.
-  const { recordFound } = restoreSession(editor);
-  const keeper = createKeeper(editor, { recordFound });
+  const { restoredTabs } = restoreSession(editor);
+  const keeper = createKeeper(editor, { restoredTabs });
   // The host's bounded wait before the window closes covers the session write and every pending
   // backup write alike.
   setBeforeCloseHandler(() => keeper.flush());

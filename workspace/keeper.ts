@@ -36,8 +36,8 @@ export interface KeeperOptions {
   saveTabQuietly?: ((tabId: string) => Promise<boolean>) | null;
   /** An automatic save failed: the tab is not saved automatically again until its path changes. */
   onAutosaveFailed?: (tabId: string) => void;
-  /** Whether a session record was in storage at start (from `restoreSession`). */
-  recordFound?: boolean;
+  /** How many tabs `restoreSession` brought back at start. */
+  restoredTabs?: number;
 }
 
 export interface Keeper {
@@ -52,7 +52,10 @@ export function createKeeper(editor: Editor, options: KeeperOptions = {}): Keepe
   const { store, platform } = editor;
   const { storage, timers } = platform;
   const { texts, backups } = editor;
-  let recordExists = options.recordFound === true;
+  // Whether this run has had tabs in the record: only then does a workspace without tabs
+  // replace it (the user closed the last tab). A first start, or a stored record that restored
+  // nothing, writes nothing until a tab exists.
+  let recordExists = (options.restoredTabs ?? 0) > 0;
   let lastWritten: string | null = null;
   let sessionDirty = false;
 
@@ -64,7 +67,7 @@ export function createKeeper(editor: Editor, options: KeeperOptions = {}): Keepe
     const text = sessionText(s, texts, recordExists);
     if (text === null || text === lastWritten) return;
     lastWritten = text;
-    recordExists = true;
+    if (s.workspace.tabs.length > 0) recordExists = true;
     void storage.setItem(sessionKey, text).then((ok) => {
       // The stored record is the last good one; the next change writes again.
       if (!ok && lastWritten === text) lastWritten = null;
