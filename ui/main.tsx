@@ -31,7 +31,10 @@ async function start() {
   }
   // The stored workspace comes back before anything is written, so a start never overwrites the
   // record it is about to restore. Without one, the home screen shows.
-  const { restoredTabs } = restoreSession(editor);
+  const { recordFound, restoredTabs } = restoreSession(editor);
+  // The test build opens one tab on a first start, so journeys begin on a map; a start after the
+  // last tab was closed still shows the home screen there too.
+  if (import.meta.env.MODE === "e2e" && !recordFound) editor.run("newTab");
   const keeper = createKeeper(editor, { restoredTabs });
   // The host's bounded wait before the window closes covers the session write and every pending
   // backup write alike.
