@@ -279,22 +279,53 @@ void App::onZoomChanged(GObject*, GParamSpec*, gpointer self) {
   if (webkit_web_view_get_zoom_level(app->view_) != 1.0) webkit_web_view_set_zoom_level(app->view_, 1.0);
 }
 
-// Closing asks nothing, but the page first gets a bounded moment to finish its pending storage
-// writes; the window goes when the page says it is done or the moment runs out.
+// Closing first asks the page whether it may close: it asks the user about unsaved maps and
+// answers false when they chose to stay. There is no time limit on that answer, since the user
+// may take their time; a second close request while the page asks closes anyway, so a page that
+// never answers cannot keep the window open. Then the page gets a bounded moment to finish its
+// pending storage writes; the window goes when the page says it is done or the moment runs out.
 gboolean App::onDeleteEvent(GtkWidget*, GdkEvent*, gpointer self) {
   auto* app = static_cast<App*>(self);
   if (app->mayClose_) return FALSE;
   if (app->closing_) return TRUE;
-  app->closing_ = true;
-  app->closeTimer_ = g_timeout_add(kCloseGraceMilliseconds, +[](gpointer self) -> gboolean {
+  if (app->confirming_) {
+    app->beginClosing();
+    return TRUE;
+  }
+  app->confirming_ = true;
+  webkit_web_view_call_async_javascript_function(
+      app->view_, kConfirmCloseCall, -1, nullptr, nullptr, nullptr, nullptr,
+      +[](GObject* view, GAsyncResult* result, gpointer self) {
+        auto* app = static_cast<App*>(self);
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+        const bool stay = value != nullptr && jsc_value_is_boolean(value) && !jsc_value_to_boolean(value);
+        if (value != nullptr) g_object_unref(value);
+        if (error != nullptr) {
+          std::cerr << "nodeloom: asking the page before closing failed: " << error->message << "\n";
+          g_error_free(error);
+        }
+        if (!app->confirming_) return;  // a second close request already went ahead
+        app->confirming_ = false;
+        if (!stay) app->beginClosing();
+      },
+      app);
+  return TRUE;
+}
+
+void App::beginClosing() {
+  if (closing_ || mayClose_) return;
+  confirming_ = false;
+  closing_ = true;
+  closeTimer_ = g_timeout_add(kCloseGraceMilliseconds, +[](gpointer self) -> gboolean {
     auto* app = static_cast<App*>(self);
     app->closeTimer_ = 0;
     std::cerr << "nodeloom: the page did not finish its pending writes in time; closing\n";
     app->finishClosing();
     return G_SOURCE_REMOVE;
-  }, app);
+  }, this);
   webkit_web_view_call_async_javascript_function(
-      app->view_, kBeforeCloseCall, -1, nullptr, nullptr, nullptr, nullptr,
+      view_, kBeforeCloseCall, -1, nullptr, nullptr, nullptr, nullptr,
       +[](GObject* view, GAsyncResult* result, gpointer self) {
         GError* error = nullptr;
         JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
@@ -305,8 +336,7 @@ gboolean App::onDeleteEvent(GtkWidget*, GdkEvent*, gpointer self) {
         }
         static_cast<App*>(self)->finishClosing();
       },
-      app);
-  return TRUE;
+      this);
 }
 
 void App::finishClosing() {

@@ -56,6 +56,7 @@ class App {
 
   void chooseSavePath(JSCValue* request, WebKitScriptMessageReply* reply);
   void writeTextToFile(JSCValue* request, WebKitScriptMessageReply* reply);
+  void beginClosing();
   void finishClosing();
 
   AssetStore store_;
@@ -66,6 +67,7 @@ class App {
   GObjectPtr<WebKitUserContentManager> contentManager_;
   GtkWindow* window_ = nullptr;   // owned by GTK
   WebKitWebView* view_ = nullptr;  // owned by the window
+  bool confirming_ = false;
   bool closing_ = false;
   bool mayClose_ = false;
   guint closeTimer_ = 0;

@@ -83,7 +83,12 @@ inline constexpr const char* kServiceScript = R"JS((() => {
   }, true);
 })();)JS";
 
-// Run when the window is asked to close: the page's own hook finishes its pending storage writes.
+// Run when the window is asked to close: the page answers whether it may close (false when the
+// user chose to keep unsaved maps open).
+inline constexpr const char* kConfirmCloseCall =
+    "if (typeof window.nodeloomConfirmClose === 'function') return (await window.nodeloomConfirmClose()) !== false; return true;";
+
+// Run once the window may close: the page's own hook finishes its pending storage writes.
 inline constexpr const char* kBeforeCloseCall =
     "if (typeof window.nodeloomBeforeClose === 'function') await window.nodeloomBeforeClose(); return true;";
 

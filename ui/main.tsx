@@ -1,7 +1,8 @@
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
 import { createEditor } from "../workspace/editor";
-import { setBeforeCloseHandler } from "../workspace/hostBridge";
+import { setBeforeCloseHandler, setConfirmCloseHandler } from "../workspace/hostBridge";
+import { confirmWindowClose } from "../workspace/tabs";
 import { createKeeper } from "../workspace/keeper";
 import { restoreSession } from "../workspace/session";
 import { EditorProvider } from "../canvas/useEditor";
@@ -39,6 +40,7 @@ async function start() {
   // The host's bounded wait before the window closes covers the session write and every pending
   // backup write alike.
   setBeforeCloseHandler(() => keeper.flush());
+  setConfirmCloseHandler(() => confirmWindowClose(editor));
 }
 
 void start();

@@ -27,6 +27,7 @@ export interface HostServices {
 interface HostWindow {
   nodeloomHost?: Partial<HostServices>;
   nodeloomBeforeClose?: () => Promise<void>;
+  nodeloomConfirmClose?: () => Promise<boolean>;
 }
 
 /** The host's services when both are present, else null. */
@@ -47,4 +48,13 @@ export function getHostServices(win: object = globalThis): HostServices | null {
  */
 export function setBeforeCloseHandler(handler: () => Promise<void>, win: object = globalThis): void {
   (win as HostWindow).nodeloomBeforeClose = handler;
+}
+
+/**
+ * Registers the question the host asks when the user closes the window, before the bounded wait:
+ * false keeps the window open (the user chose to stay with unsaved maps). The host waits for the
+ * answer without a time limit; a second close request while it waits closes anyway.
+ */
+export function setConfirmCloseHandler(handler: () => Promise<boolean>, win: object = globalThis): void {
+  (win as HostWindow).nodeloomConfirmClose = handler;
 }

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { createEditor } from "./editor";
+import { confirmWindowClose } from "./tabs";
 import { standInPlatform } from "./platform";
 import type { TabState } from "./store";
 import { counterIds } from "./testDriver";
@@ -114,5 +115,16 @@ describe("tabs", () => {
     t.editor.run("updateFile", { fileName: "  " });
     t.editor.run("goHome");
     expect(t.titles()).toEqual(["Untitled Mind Map"]);
+  });
+
+  it("closing the window asks about each unsaved tab, showing it, and stops at the first one kept", async () => {
+    const answers = [true, false];
+    const t = withTabs(3, async () => answers.shift()!);
+    t.editor.store.update((s) => ({ ...s, live: { ...s.live, isSaved: true } }));
+    t.editor.run("goHome");
+    expect(await confirmWindowClose(t.editor)).toBe(false);
+    expect(t.asked).toEqual([t.ids[0], t.ids[1]]);
+    expect(t.ws().screen).toBe("editor");
+    expect(t.active()).toBe("Map 2");
   });
 });

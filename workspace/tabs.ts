@@ -299,3 +299,19 @@ export function showPlaceholderEditor(editor: Editor, placeholder: MapDocument):
   editor.store.update((s) => ({ ...s, workspace: { ...s.workspace, screen: "editor" } }));
   loadTabState(editor, { file: placeholder, filePath: null, isSaved: false, undoStack: [], redoStack: [] });
 }
+
+/**
+ * Before the window closes: asks about every tab with unsaved changes, showing each in turn, and
+ * answers false as soon as the user keeps one open. Whether the session will bring the tabs back
+ * does not matter: a map that was never saved to a file is still asked about.
+ */
+export async function confirmWindowClose(editor: Editor): Promise<boolean> {
+  for (const tab of [...editor.store.getState().workspace.tabs]) {
+    const s = editor.store.getState();
+    const state = tab.id === s.workspace.activeTabId ? snapshotActiveTab(s) : s.workspace.tabStates[tab.id];
+    if (!state || state.isSaved) continue;
+    if (tab.id !== s.workspace.activeTabId || s.workspace.screen !== "editor") activateTab(editor, tab.id);
+    if (!(await editor.confirmUnsaved(tab.id, state))) return false;
+  }
+  return true;
+}

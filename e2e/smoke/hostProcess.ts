@@ -47,7 +47,9 @@ function makeFolders(): RunFolders {
  * protocol: scripts run in the page, stand-in answers for the save dialog, a close request.
  */
 export class HostProcess {
-  readonly folders = makeFolders();
+  readonly folders: RunFolders;
+  /** The folders are this run's own and go when it stops; another run's are left to it. */
+  private readonly ownsFolders: boolean;
   readonly stderr: string[] = [];
   private readonly child: ChildProcess;
   private readonly pending = new Map<string, { resolve: (v: unknown) => void; reject: (e: Error) => void }>();
@@ -57,9 +59,13 @@ export class HostProcess {
 
   /**
    * `fileSizeLimitKiB` starts the program under that file-size limit (`ulimit -f`), as a user's
-   * shell may.
+   * shell may. `folders` runs the program on another run's folders (its home, XDG data with the
+   * web view's storage, caches), as the same user starting the program again; they stay until
+   * the run that made them stops.
    */
-  constructor(binary = testBinary, options: { fileSizeLimitKiB?: number } = {}) {
+  constructor(binary = testBinary, options: { fileSizeLimitKiB?: number; folders?: RunFolders } = {}) {
+    this.folders = options.folders ?? makeFolders();
+    this.ownsFolders = options.folders === undefined;
     const { root, home } = this.folders;
     const limit = options.fileSizeLimitKiB;
     const [command, args] =
@@ -137,6 +143,12 @@ export class HostProcess {
     this.send(`save-answer ${path === null ? "-" : Buffer.from(path, "utf8").toString("base64")}`);
   }
 
+  /** Ends the program with a signal, as a crash or `kill -9` would; resolves once it is gone. */
+  async kill(signal: NodeJS.Signals = "SIGKILL"): Promise<void> {
+    this.child.kill(signal);
+    await this.exited;
+  }
+
   /** Asks the window to close, as its title bar's close button does. */
   close() {
     this.send("close");
@@ -149,6 +161,7 @@ export class HostProcess {
       await this.exited;
       clearTimeout(timer);
     }
+    if (!this.ownsFolders) return;
     // The web view's helper processes may still be writing their caches for a moment.
     try {
       rmSync(this.folders.root, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
