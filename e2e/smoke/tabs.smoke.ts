@@ -15,8 +15,9 @@ const xdotool = (...args: string[]) => execFileSync("xdotool", args, { encoding:
 const SESSION_BOUND_MS = 2500;
 
 /** Starts the test build (optionally on another run's folders) and waits for the editor's hooks. */
-async function start(folders?: HostProcess["folders"]): Promise<{ host: HostProcess; win: string }> {
+async function start(runs: HostProcess[], folders?: HostProcess["folders"]): Promise<{ host: HostProcess; win: string }> {
   const host = new HostProcess(undefined, { folders });
+  runs.push(host);
   await host.ready();
   await host.evaluate(`
     for (let i = 0; i < 100 && !(window.nodeloomTest && document.querySelector(".home-screen, .canvas-area .topic")); i++)
@@ -29,7 +30,6 @@ async function start(folders?: HostProcess["folders"]): Promise<{ host: HostProc
       return undefined;
     }
   });
-  xdotool("windowactivate", "--sync", win);
   xdotool("windowfocus", "--sync", win);
   await sleep(300);
   return { host, win };
@@ -82,8 +82,7 @@ describe("tabs and the session in the nodeloom window", () => {
   });
 
   it("after SIGKILL both tabs come back with every edit older than the bound; a closed last tab comes back as the home screen", async () => {
-    const first = await start();
-    runs.push(first.host);
+    const first = await start(runs);
     await first.host.evaluate(`
       const t = window.nodeloomTest;
       t.run("updateSettings", { locale: "en" });
@@ -98,8 +97,7 @@ describe("tabs and the session in the nodeloom window", () => {
     await first.host.kill("SIGKILL");
     await sleep(1000);
 
-    const second = await start(first.host.folders);
-    runs.push(second.host);
+    const second = await start(runs, first.host.folders);
     const seen = await tabsSeen(second.host);
     windowScreenshot("Nodeloom", join(screenshotDir, "tabs-after-kill.png"));
     expect(seen.screen).toBe("editor");
@@ -123,8 +121,7 @@ describe("tabs and the session in the nodeloom window", () => {
     await second.host.exited;
     await sleep(1000);
 
-    const third = await start(first.host.folders);
-    runs.push(third.host);
+    const third = await start(runs, first.host.folders);
     const home = await tabsSeen(third.host);
     windowScreenshot("Nodeloom", join(screenshotDir, "tabs-home-after-close.png"));
     expect(home).toMatchObject({ screen: "home", tabs: [] });
