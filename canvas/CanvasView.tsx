@@ -89,6 +89,7 @@ export function CanvasView() {
   return (
     <div
       className={spaceHeld ? "canvas-area space-held" : "canvas-area"}
+      dir="ltr"
       ref={areaRef}
       onMouseDown={(e) => {
         if (e.button !== 0) e.preventDefault();

@@ -137,3 +137,33 @@ describe("around the canvas", () => {
     await page.close();
   });
 });
+
+describe("the settings dialog", () => {
+  it("changes the language at once (Arabic mirrors the window), captures Ctrl+Shift+O, and resets", async () => {
+    const { page, errors } = await open();
+    await page.evaluate(() => (window as any).nodeloomTest.run("openSettings"));
+    await frames(page);
+    await page.locator(".settings-section select").first().selectOption("ar");
+    await frames(page);
+    expect(await page.locator(".app-root").getAttribute("dir")).toBe("rtl");
+    await page.screenshot({ path: join(shots, "settings-arabic.png") });
+    await page.locator(".settings-section select").first().selectOption("en");
+    const openRow = page.locator(".shortcut-row", { hasText: "Open" });
+    await openRow.getByRole("button").click();
+    expect(await page.getByText("Press a new shortcut").count()).toBe(1);
+    await page.keyboard.down("Control");
+    await page.keyboard.down("Shift");
+    await page.keyboard.press("KeyO");
+    await page.keyboard.up("Shift");
+    await page.keyboard.up("Control");
+    expect(await openRow.locator("code").textContent()).toBe("Ctrl + Shift + O");
+    await page.screenshot({ path: join(shots, "settings-shortcuts.png") });
+    await page.getByText("Reset").click();
+    await frames(page);
+    expect(await page.locator(".dialog-title").textContent()).toBe("設定");
+    expect(await page.evaluate(() => (window as any).nodeloomTest.state().settings.shortcuts.open.keyId)).toBe("KeyO");
+    expect(await page.evaluate(() => (window as any).nodeloomTest.state().settings.shortcuts.open.shift)).toBeFalsy();
+    expect(errors).toEqual([]);
+    await page.close();
+  });
+});

@@ -1,12 +1,16 @@
 // Command rows of the smaller pieces around the canvas: the outline sidebar, find and replace, the
 // rename dialog and the topic popover.
-import type { MapNode } from "../core/model";
+import type { MapDocument, MapNode } from "../core/model";
 import { replacing, relayout, withNodes } from "../core/operations";
 import { popoverPlace } from "../geometry/dropTarget";
 import { editLive, onEditor, type Command } from "./commandKit";
 import type { Editor } from "./editor";
 import * as editOps from "./editOps";
+import { commitDocument } from "./history";
+import { startCapture, stopCapture } from "./capture";
 import { replaceEvery, replaceFirst } from "./search";
+import { defaultSettings, persistSettings } from "./settings";
+import type { ShortcutActionId } from "./shortcuts";
 import type { EditorState } from "./store";
 
 /** Selects the current hit alone; nothing without hits. */
@@ -51,11 +55,45 @@ export const shellCommands = {
     enabled: onEditor,
     run: (editor) => editor.store.update((s) => ({ ...s, dialog: "find", popover: null })),
   } as Command,
-  /** Closes whichever modal dialog is open (a click on its backdrop, its cancel button). */
+  /**
+   * Closes whichever modal dialog is open (a click on its backdrop, its cancel button). A shortcut
+   * capture ends with the settings dialog, so it never binds a key pressed later on the map.
+   */
   closeDialog: {
     enabled: (s) => s.dialog !== null,
-    run: (editor) => editor.store.update((s) => ({ ...s, dialog: null })),
+    run(editor) {
+      stopCapture(editor);
+      editor.store.update((s) => ({ ...s, dialog: null }));
+    },
   } as Command,
+
+  openSettings: {
+    labels: { label: "settings" },
+    run: (editor) => editor.store.update((s) => ({ ...s, dialog: "settings", popover: null })),
+  } as Command,
+  /** Every setting back to its default, the language, dark mode and the shortcut table included. */
+  resetSettings: {
+    labels: { label: "reset" },
+    run(editor) {
+      const { settings } = persistSettings(editor.platform.storage, defaultSettings());
+      editor.store.update((s) => ({ ...s, settings }));
+    },
+  } as Command,
+  /** The settings dialog's change button: the next key combination becomes the action's binding. */
+  captureShortcut: {
+    labels: { label: "shortcutChange" },
+    run: (editor, action: ShortcutActionId) => startCapture(editor, action),
+  } as Command<[ShortcutActionId]>,
+  /**
+   * The settings dialog's map section: the members are committed as they are, one undo step per
+   * change; a new spacing takes effect at the map's next layout. Nothing happens without a map.
+   */
+  setMapMembers: {
+    enabled: onEditor,
+    run(editor, patch: Partial<Pick<MapDocument, "edgeStyle" | "lineWidth" | "nodeSpacingH" | "nodeSpacingV">>) {
+      editLive(editor, (live) => commitDocument(live, { ...live.document, ...patch }));
+    },
+  } as Command<[Partial<Pick<MapDocument, "edgeStyle" | "lineWidth" | "nodeSpacingH" | "nodeSpacingV">>]>,
   setSearchQuery: {
     run(editor, query: string) {
       editor.store.update((s) => ({ ...s, search: { ...s.search, query } }));
