@@ -3,8 +3,20 @@ import { CanvasView } from "../canvas/CanvasView";
 import { HomeScreen } from "./HomeScreen";
 import { InputHandlers } from "./InputHandlers";
 import { TabBar } from "./TabBar";
+import { FindDialog } from "./shell/FindDialog";
+import { Popover } from "./shell/Popover";
+import { RenameDialog } from "./shell/RenameDialog";
+import { SettingsDialog } from "./shell/SettingsDialog";
+import { Sidebar } from "./shell/Sidebar";
+import { StatusBar } from "./shell/StatusBar";
 import { themeVariables } from "./theme/tokens";
 import { useEditor } from "../canvas/useEditor";
+import { effectiveLocale } from "../workspace/settings";
+
+/** Languages written from right to left: the window's layout mirrors for them, the map does not. */
+function isRightToLeft(locale: string): boolean {
+  return /^(ar|he|fa|ur)(-|$)/.test(locale);
+}
 
 /** The window: the editor's application area around the canvas, in the appearance in force. */
 export function App() {
@@ -12,10 +24,14 @@ export function App() {
   const dark = useEditor((s) => s.settings.darkMode === true && s.workspace.screen === "editor");
   const reduceMotion = useEditor((s) => s.settings.reduceMotion === true);
   const tabBarLeft = useEditor((s) => s.settings.tabBarPosition === "left");
+  const dialog = useEditor((s) => s.dialog);
+  const locale = useEditor((s) => effectiveLocale(s.settings));
   return (
     <div
       className={reduceMotion ? "app-root reduce-motion" : "app-root"}
       data-theme={dark ? "dark" : "light"}
+      dir={isRightToLeft(locale) ? "rtl" : "ltr"}
+      lang={locale}
       style={themeVariables(dark) as CSSProperties}
     >
       <InputHandlers />
@@ -25,11 +41,17 @@ export function App() {
           <TabBar />
           <main className="app-area">
             <div className="main-row">
+              <Sidebar />
               <CanvasView />
             </div>
+            <StatusBar />
           </main>
         </div>
       )}
+      {dialog === "find" && <FindDialog />}
+      {dialog === "rename" && <RenameDialog />}
+      {dialog === "settings" && <SettingsDialog />}
+      <Popover />
     </div>
   );
 }

@@ -22,6 +22,9 @@ export function HomeScreen() {
             <button type="button" className="button-primary home-create" onClick={() => editor.run("newTab")}>
               {t("homeCreateNew")}
             </button>
+            <button type="button" className="button-secondary home-settings" onClick={() => editor.run("openSettings")}>
+              {t("settings")}
+            </button>
             {tabs.length > 0 && (
               <button type="button" className="button-secondary home-resume" onClick={() => editor.run("resumeWork")}>
                 {t("homeResume")}
