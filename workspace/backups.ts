@@ -55,12 +55,15 @@ function stackWithin(
   const kept: string[] = [];
   let used = 0;
   let current = anchor;
-  for (let i = stack.length - 1; i >= 0; i--) {
+  // Each text is about as long as the one after it: a text that would not fit is not written at
+  // all, so a map too large for the budget costs no history texts.
+  let estimate = texts.compact(anchor).length;
+  for (let i = stack.length - 1; i >= 0 && used + estimate <= budget; i--) {
     const entry = stack[i];
     let text: string;
     try {
       current = restoreEntry(entry, current);
-      text = typeof entry === "string" ? entry : texts.compact(current);
+      text = typeof entry === "string" ? entry : JSON.stringify(current);
     } catch {
       break;
     }
@@ -68,6 +71,7 @@ function stackWithin(
     if (used + cost > budget) break;
     kept.push(text);
     used += cost;
+    estimate = text.length;
   }
   return { kept: kept.reverse(), used };
 }

@@ -73,7 +73,7 @@ export function createEditor(platform: Platform, options: EditorOptions = {}): E
     measurer,
   });
   const translateText = (locale: string, key: string) => translate(locale, key as StringKey);
-  const texts = createDocumentTexts();
+  const texts = createDocumentTexts(() => platform.timers.now());
   const editor: Editor = {
     platform,
     store,

@@ -168,12 +168,18 @@ describe("session record", () => {
 });
 
 describe("document texts", () => {
-  it("equal JSON.stringify, also after an edit reuses the untouched topics", () => {
-    const texts = createDocumentTexts();
+  it("equal JSON.stringify, whole or written in slices between pauses", async () => {
     const doc = { ...createDocument(), extra: [1, { a: undefined }], skipped: undefined };
+    for (let i = 0; i < 600; i++) (doc.nodes as Record<string, unknown>)[`n${i}`] = { id: `n${i}`, text: `é\n"${i}`, gone: undefined };
+    expect(createDocumentTexts(() => 0).compact(doc as never)).toBe(JSON.stringify(doc));
+    // A clock that moves 10 ms per reading ends a slice at every check.
+    let clock = 0;
+    const texts = createDocumentTexts(() => (clock += 10));
+    let pauses = 0;
+    await texts.prepare([doc as never], async () => void pauses++);
+    expect(pauses).toBe(2);
     expect(texts.compact(doc as never)).toBe(JSON.stringify(doc));
-    const edited = { ...doc, nodes: { ...doc.nodes, root: { ...doc.nodes.root, text: "é\n\"" } } };
-    expect(texts.compact(edited as never)).toBe(JSON.stringify(edited));
+    expect(texts.prepare([doc as never], async () => undefined)).toBeNull();
   });
 });
 
@@ -190,7 +196,7 @@ describe("backups", () => {
 
   it("keeps the newest history within the budget; the snapshot restores a valid tab", () => {
     const live = busyLive(30, 10_000);
-    const text = snapshotText(live, 5, createDocumentTexts(), 45_000);
+    const text = snapshotText(live, 5, createDocumentTexts(() => 0), 45_000);
     const snapshot = JSON.parse(text);
     expect(isValidTabState(snapshot.doc)).toBe(true);
     expect(snapshot.doc.undoStack).toHaveLength(4);

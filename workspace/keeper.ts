@@ -17,6 +17,7 @@
 // max(10, `backupIntervalSeconds`) seconds, edits or not; a snapshot equal to the newest one of
 // the tab is not taken again, so an idle tab does not roll its older backups out of the list.
 import { createDebounced, intervalSeconds } from "./debounce";
+import type { MapDocument } from "../core/model";
 import type { Editor } from "./editor";
 import type { LiveState } from "./liveState";
 import { sessionText } from "./session";
@@ -60,18 +61,31 @@ export function createKeeper(editor: Editor, options: KeeperOptions = {}): Keepe
   let sessionDirty = false;
 
   // --- Session -------------------------------------------------------------------------------
-  const writeSession = () => {
-    sessionDirty = false;
-    const s = store.getState();
-    if (s.settings.restoreLastSession === false) return;
+  // A write builds its record from the state when it started; its documents' texts are written
+  // in slices between frames. A newer write that is stored first makes an older one moot.
+  const pause = () => new Promise<void>((resolve) => timers.setTimeout(resolve, 0));
+  let issued = 0;
+  let stored = 0;
+  const store_ = (s: EditorState, seq: number) => {
+    if (seq < stored) return;
     const text = sessionText(s, texts, recordExists);
     if (text === null || text === lastWritten) return;
+    stored = seq;
     lastWritten = text;
     if (s.workspace.tabs.length > 0) recordExists = true;
     void storage.setItem(sessionKey, text).then((ok) => {
       // The stored record is the last good one; the next change writes again.
       if (!ok && lastWritten === text) lastWritten = null;
     });
+  };
+  const writeSession = (sliced = true) => {
+    sessionDirty = false;
+    const s = store.getState();
+    if (s.settings.restoreLastSession === false) return;
+    const seq = ++issued;
+    const ready = sliced ? texts.prepare(sessionDocuments(s), pause) : null;
+    if (ready === null) store_(s, seq);
+    else void ready.then(() => store_(s, seq));
   };
   const session = createDebounced(timers, SESSION_DELAY, SESSION_MAX_WAIT, () => {
     if (store.getState().gesture.kind !== "none") sessionDirty = true;
@@ -147,16 +161,17 @@ export function createKeeper(editor: Editor, options: KeeperOptions = {}): Keepe
   let backupTimer: unknown = null;
   let backupKey = "";
   let backupWanted = false;
-  const takeBackup = (force: boolean): Promise<boolean> => {
+  const takeBackup = async (force: boolean): Promise<boolean> => {
     const s = store.getState();
     const id = s.workspace.activeTabId;
-    if (id === null) return Promise.resolve(false);
+    if (id === null) return false;
     const live: LiveState = s.live;
     const last = lastSnapshot.get(id);
     if (!force && last && last.document === live.document && last.filePath === live.filePath && last.isSaved === live.isSaved) {
-      return Promise.resolve(true);
+      return true;
     }
     lastSnapshot.set(id, { document: live.document, filePath: live.filePath, isSaved: live.isSaved });
+    await texts.prepare([live.document], pause);
     const { count, written } = backups.add(id, live, timers.now(), s.settings.backupMaxSnapshots);
     setBackupCount(count);
     return written;
@@ -197,7 +212,7 @@ export function createKeeper(editor: Editor, options: KeeperOptions = {}): Keepe
         lastWritten = null;
         void storage.removeItem(sessionKey);
       } else {
-        writeSession();
+        writeSession(false);
       }
     } else if (sessionInputsChanged(before, s)) {
       if (s.gesture.kind === "none") session.schedule();
@@ -220,7 +235,8 @@ export function createKeeper(editor: Editor, options: KeeperOptions = {}): Keepe
   return {
     async flush() {
       session.cancel();
-      writeSession();
+      // At close there is no frame to keep smooth: the record is written at once.
+      writeSession(false);
       await storage.whenIdle();
     },
     backupNow: () => takeBackup(true),
@@ -247,4 +263,13 @@ function sessionInputsChanged(a: EditorState, b: EditorState): boolean {
     a.view !== b.view ||
     a.settings.locale !== b.settings.locale
   );
+}
+
+/** The documents a session record of this state holds. */
+function sessionDocuments(s: EditorState): MapDocument[] {
+  const docs = [s.live.document];
+  for (const tab of s.workspace.tabs) {
+    if (tab.id !== s.workspace.activeTabId && s.workspace.tabStates[tab.id]) docs.push(s.workspace.tabStates[tab.id].file);
+  }
+  return docs;
 }
