@@ -68,7 +68,7 @@ declare global {
   }
 }
 
-/** The database as the browser holds it, read without our module. */
+/** The database as the browser holds it, read without our module: every store's records. */
 function rawRecords(page: Page) {
   return page.evaluate(async () => {
     const databases = (await indexedDB.databases()).map((d) => `${d.name}@${d.version}`);
@@ -78,20 +78,29 @@ function rawRecords(page: Page) {
       request.onerror = () => reject(request.error);
     });
     const stores = [...db.objectStoreNames];
-    const store = db.transaction("records").objectStore("records");
     const read = <T,>(request: IDBRequest<T>) =>
       new Promise<T>((resolve, reject) => {
         request.onsuccess = () => resolve(request.result);
         request.onerror = () => reject(request.error);
       });
-    const keys = (await read(store.getAllKeys())) as string[];
-    const values = (await read(store.getAll())) as unknown[];
+    const records: Record<string, Record<string, unknown>> = {};
+    for (const name of stores) {
+      const store = db.transaction(name).objectStore(name);
+      const keys = (await read(store.getAllKeys())) as string[];
+      const values = (await read(store.getAll())) as unknown[];
+      records[name] = {};
+      keys.forEach((key, i) => (records[name][key] = values[i]));
+    }
     db.close();
-    const records: Record<string, unknown> = {};
-    keys.forEach((key, i) => (records[key] = values[i]));
     return { databases, stores, records };
   });
 }
+
+/** Keys as stored, pieces of a long record shown as "key#piece". */
+const shownKeys = (records: Record<string, unknown>) =>
+  Object.keys(records)
+    .map((key) => (key.includes("\u0000") ? `${key.split("\u0000")[0]}#piece` : key))
+    .sort();
 
 describe("IndexedDB storage in Chromium", () => {
   it("keeps records written in order across a restart, under exactly their keys", async () => {
@@ -128,11 +137,34 @@ describe("IndexedDB storage in Chromium", () => {
     });
     expect(reread).toEqual({ sessionIntact: true, first: null, second: '[{"ts":2},{"ts":1}]' });
 
+    // Backups have a store of their own; the long session text is stored in pieces (12 of 256 K).
     const raw = await rawRecords(page);
-    expect(raw.databases).toEqual(["nodeloom@1"]);
-    expect(raw.stores).toEqual(["records"]);
-    expect(Object.keys(raw.records).sort()).toEqual(["nodeloom_backups_v1:n_2_2", "nodeloom_workspace_session_v1"]);
+    expect(raw.databases).toEqual(["nodeloom@2"]);
+    expect(raw.stores).toEqual(["backups", "records"]);
+    expect(shownKeys(raw.records.backups)).toEqual(["nodeloom_backups_v1:n_2_2"]);
+    expect(shownKeys(raw.records.records)).toEqual(["nodeloom_workspace_session_v1", ...Array(12).fill("nodeloom_workspace_session_v1#piece")]);
     expect(errors).toEqual([]);
+    await context.close();
+  });
+
+  it("a long write cut short by a reload leaves the last complete text, and its stray pieces go", async () => {
+    const { context, page, restart } = await session();
+    await page.evaluate(async () => {
+      const storage = await window.lib.storage.openStorage();
+      await storage.setItem("nodeloom_workspace_session_v1", "A".repeat(3_000_000));
+      // About 120 pieces: the reload comes long before the last of them.
+      void storage.setItem("nodeloom_workspace_session_v1", "B".repeat(30_000_000));
+      await new Promise((r) => setTimeout(r, 20));
+    });
+    await restart();
+    const kept = await page.evaluate(async () => {
+      const storage = await window.lib.storage.openStorage();
+      const text = storage.getItem("nodeloom_workspace_session_v1") ?? "";
+      return { length: text.length, as: text.startsWith("A") && text.endsWith("A") };
+    });
+    expect(kept).toEqual({ length: 3_000_000, as: true });
+    await page.waitForTimeout(200);
+    expect(shownKeys((await rawRecords(page)).records.records)).toEqual(["nodeloom_workspace_session_v1", ...Array(12).fill("nodeloom_workspace_session_v1#piece")]);
     await context.close();
   });
 
@@ -154,7 +186,7 @@ describe("IndexedDB storage in Chromium", () => {
       return JSON.stringify(window.lib.settings.loadSettings(storage));
     });
     expect(loaded).toBe(first.text);
-    expect((await rawRecords(page)).records).toEqual({ nodeloom_settings: first.text });
+    expect((await rawRecords(page)).records.records).toEqual({ nodeloom_settings: first.text });
     expect(errors).toEqual([]);
     await context.close();
   });
@@ -213,7 +245,7 @@ describe("IndexedDB storage in Chromium", () => {
     });
     expect(outcome).toEqual([true, true, true]);
     await restart();
-    expect((await rawRecords(page)).records).toEqual({ nodeloom_workspace_session_v1: "last" });
+    expect((await rawRecords(page)).records.records).toEqual({ nodeloom_workspace_session_v1: "last" });
     await context.close();
   });
 });

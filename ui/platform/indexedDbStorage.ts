@@ -9,6 +9,7 @@
 // awaits (for a bounded time) before it closes the window, so writes already issued are not lost.
 import { setBeforeCloseHandler } from "../../workspace/hostBridge";
 import { backupKeyPrefix, QueuedStorage, type KeyValueStorage, type RecordBackend } from "../../workspace/storage";
+import { assembleRecords, PIECE_CHARS, pieceKey, piecesMarker, piecesNamed, splitText } from "./recordPieces";
 
 export interface OpenStorageOptions {
   /** The IndexedDB factory; the page's own by default. */
@@ -53,35 +54,82 @@ function openDatabase(factory: IDBFactory, name: string): Promise<IDBDatabase> {
   });
 }
 
-async function readAll(db: IDBDatabase): Promise<[string, string][]> {
+async function readAll(db: IDBDatabase): Promise<{ records: [string, string][]; pieces: Map<string, string[]> }> {
   const transaction = db.transaction([storeName, backupStoreName], "readonly");
   // Every request is issued at once: the transaction ends when none is left pending.
   const reads = [storeName, backupStoreName].map((name) => {
     const store = transaction.objectStore(name);
     return Promise.all([requestResult(store.getAllKeys()), requestResult(store.getAll())]).then(([keys, values]) => ({ name, keys, values }));
   });
-  const records: [string, string][] = [];
+  const stored = new Map<string, string>();
   for (const { name, keys, values } of await Promise.all(reads)) {
     keys.forEach((key, i) => {
-      if (typeof key === "string" && typeof values[i] === "string" && storeFor(key) === name) records.push([key, values[i]]);
+      if (typeof key === "string" && typeof values[i] === "string" && storeFor(key) === name) stored.set(key, values[i]);
     });
   }
-  return records;
+  const { records, orphans } = assembleRecords(stored);
+  const pieces = new Map<string, string[]>();
+  for (const [key, text] of stored) {
+    const named = key.includes("\u0000") ? null : piecesNamed(key, text);
+    if (named) pieces.set(key, named);
+  }
+  if (orphans.length > 0) {
+    const cleanup = db.transaction([storeName, backupStoreName], "readwrite");
+    for (const key of orphans) cleanup.objectStore(storeFor(key)).delete(key);
+  }
+  return { records, pieces };
 }
 
-function indexedDbBackend(db: IDBDatabase): RecordBackend {
+/** Runs one read-write transaction on a store; resolves when it has committed. */
+function transact(db: IDBDatabase, name: string, work: (store: IDBObjectStore) => void): Promise<void> {
+  return new Promise((resolve, reject) => {
+    const transaction = db.transaction(name, "readwrite");
+    work(transaction.objectStore(name));
+    transaction.oncomplete = () => resolve();
+    transaction.onerror = () => reject(transaction.error);
+    transaction.onabort = () => reject(transaction.error ?? new Error("write aborted"));
+  });
+}
+
+const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
+/**
+ * Writes records; a long text goes in pieces (recordPieces.ts). `pieces` holds, per record, the
+ * piece keys its stored marker names, so the write that replaces it can drop them.
+ */
+function indexedDbBackend(db: IDBDatabase, pieces: Map<string, string[]>): RecordBackend {
+  let generation = 0;
   return {
-    write(key, text) {
-      return new Promise((resolve, reject) => {
-        const name = storeFor(key);
-        const transaction = db.transaction(name, "readwrite");
-        const store = transaction.objectStore(name);
-        if (text === null) store.delete(key);
-        else store.put(text, key);
-        transaction.oncomplete = () => resolve();
-        transaction.onerror = () => reject(transaction.error);
-        transaction.onabort = () => reject(transaction.error ?? new Error("write aborted"));
-      });
+    async write(key, text) {
+      const name = storeFor(key);
+      const previous = pieces.get(key) ?? [];
+      if (text === null || text.length <= PIECE_CHARS) {
+        await transact(db, name, (store) => {
+          if (text === null) store.delete(key);
+          else store.put(text, key);
+          for (const old of previous) store.delete(old);
+        });
+        pieces.delete(key);
+        return;
+      }
+      const gen = `${Date.now().toString(36)}.${(generation++).toString(36)}`;
+      const parts = splitText(text);
+      const keys = parts.map((_, i) => pieceKey(key, gen, i));
+      try {
+        for (let i = 0; i < parts.length; i++) {
+          await transact(db, name, (store) => store.put(parts[i], keys[i]));
+          await nextTask();
+        }
+        await transact(db, name, (store) => {
+          store.put(piecesMarker(gen, parts.length), key);
+          for (const old of previous) store.delete(old);
+        });
+      } catch (error) {
+        // The record still names its earlier pieces; this write's pieces are of no use.
+        void transact(db, name, (store) => keys.forEach((k) => store.delete(k))).catch(() => undefined);
+        throw error;
+      }
+      pieces.set(key, keys);
     },
   };
 }
@@ -100,7 +148,8 @@ export async function openStorage(options: OpenStorageOptions = {}): Promise<Key
     const db = await openDatabase(factory, options.databaseName ?? defaultDatabaseName);
     // Another page opening a newer version must not hang on us; our writes then fail.
     db.onversionchange = () => db.close();
-    return letCloseWait(new QueuedStorage(indexedDbBackend(db), await readAll(db)));
+    const { records, pieces } = await readAll(db);
+    return letCloseWait(new QueuedStorage(indexedDbBackend(db, pieces), records));
   } catch {
     return letCloseWait(new QueuedStorage(unavailable, []));
   }
