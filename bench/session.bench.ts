@@ -12,10 +12,11 @@ import { syntheticMap } from "./synthetic";
 
 const SIZE = Number(process.env.SIZE ?? 10_000);
 const EDIT_SECONDS = Number(process.env.EDIT_SECONDS ?? 12);
+const SKIP_START = process.env.SKIP_START === "1";
 const CHUNK = 1 << 20;
 
 const bundle = join(import.meta.dirname, "..", "build", "web-bench-session");
-execFileSync("npx", ["vite", "build", "--mode", "e2e", "--outDir", "../build/web-bench-session", "--logLevel", "warn"], {
+execFileSync("npx", ["vite", "build", "--mode", "e2e", "--outDir", "../build/web-bench-session", "--logLevel", "warn", ...(process.env.PROFILE === "1" ? ["--minify", "false"] : [])], {
   cwd: join(import.meta.dirname, ".."),
   stdio: "inherit",
 });
@@ -42,53 +43,78 @@ try {
     }, seed);
   }
 
-  const result = await page.evaluate(`(async () => {
-    const t = window.nodeloomTest;
-    const { storage, timers } = t.editor.platform;
-    t.run("updateSettings", { backupIntervalSeconds: 5 });
-    // Every timer callback and storage write is timed from here on.
-    const fired = [];
-    const setTimeout0 = timers.setTimeout;
-    timers.setTimeout = (callback, ms) => setTimeout0.call(timers, () => {
-      const start = performance.now();
-      const writesBefore = writes.length;
-      callback();
-      fired.push({ ms: performance.now() - start, keys: writes.slice(writesBefore).map((w) => w.key) });
-    }, ms);
-    const writes = [];
-    const setItem0 = storage.setItem.bind(storage);
-    storage.setItem = (key, text) => {
-      const issued = performance.now();
-      const entry = { key: key.startsWith("nodeloom_backups") ? "backup" : key === "nodeloom_workspace_session_v1" ? "session" : key, chars: text.length, stored: 0 };
-      writes.push(entry);
-      return setItem0(key, text).then((ok) => { entry.stored = performance.now() - issued; return ok; });
-    };
+  // Continuous editing, one change of the active map every frame (its name: a new document each
+  // time, with no layout to run, so the frame trace shows what the writes cost), first with the
+  // session and backups off, then on with a backup every 10 s.
+  const trace = (label: string, settings: Record<string, unknown>) =>
+    page.evaluate(`(async () => {
+      const t = window.nodeloomTest;
+      const storage = t.editor.platform.storage;
+      t.run("updateSettings", ${JSON.stringify(settings)});
+      await storage.whenIdle();
+      const writes = [];
+      const setItem0 = storage.setItem.bind(storage);
+      storage.setItem = (key, text) => {
+        const issued = performance.now();
+        const entry = { key: key.startsWith("nodeloom_backups") ? "backup" : key === "nodeloom_workspace_session_v1" ? "session" : key, mchars: +(text.length / 1e6).toFixed(2), storedMs: 0 };
+        writes.push(entry);
+        const written = setItem0(key, text);
+        entry.syncMs = Math.round(performance.now() - issued);
+        return written.then((ok) => { entry.storedMs = Math.round(performance.now() - issued); return ok; });
+      };
+      const longTasks = [];
+      const observer = new PerformanceObserver((list) => { for (const e of list.getEntries()) longTasks.push(Math.round(e.duration)); });
+      observer.observe({ type: "longtask" });
+      const gaps = [];
+      const end = performance.now() + ${EDIT_SECONDS} * 1000;
+      let last = performance.now();
+      let n = 0;
+      while (performance.now() < end) {
+        await new Promise((r) => requestAnimationFrame(r));
+        const now = performance.now();
+        gaps.push(now - last);
+        last = now;
+        t.run("updateFile", { fileName: "Map 3 edit " + n++ });
+      }
+      await storage.whenIdle();
+      storage.setItem = setItem0;
+      observer.disconnect();
+      const sorted = [...gaps].sort((a, b) => a - b);
+      const pick = (q) => +sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * q))].toFixed(1);
+      return {
+        label: ${JSON.stringify(label)},
+        frames: gaps.length,
+        median: pick(0.5), p95: pick(0.95), p99: pick(0.99), max: pick(1),
+        over17: gaps.filter((g) => g > 17).length,
+        over34: gaps.filter((g) => g > 34).length,
+        writes,
+        longTasks: longTasks.sort((a, b) => b - a).slice(0, 12),
+      };
+    })()`);
+  console.log(JSON.stringify(await trace("writes off", { restoreLastSession: false, backupEnabled: false })));
+  // PROFILE=1 prints where the page's time went while the writes were on (self time by function).
+  const cdp = process.env.PROFILE === "1" ? await context.newCDPSession(page) : null;
+  if (cdp) {
+    await cdp.send("Profiler.enable");
+    await cdp.send("Profiler.setSamplingInterval", { interval: 500 });
+    await cdp.send("Profiler.start");
+  }
+  const result = await trace("writes on", { restoreLastSession: true, backupEnabled: true, backupIntervalSeconds: 10 });
+  if (cdp) {
+    const { profile } = await cdp.send("Profiler.stop");
+    const self = new Map<string, number>();
+    const byId = new Map(profile.nodes.map((n) => [n.id, n]));
+    const dt = profile.timeDeltas ?? [];
+    (profile.samples ?? []).forEach((id, i) => {
+      const n = byId.get(id)!;
+      const name = `${n.callFrame.functionName || "(anon)"} ${n.callFrame.url.split("/").pop()}:${n.callFrame.lineNumber}`;
+      self.set(name, (self.get(name) ?? 0) + (dt[i] ?? 0) / 1000);
+    });
+    console.log([...self].sort((a, b) => b[1] - a[1]).slice(0, 25).map(([n, ms]) => `${ms.toFixed(0).padStart(6)} ms  ${n}`).join("\n"));
+  }
+  console.log(JSON.stringify(result));
 
-    // Continuous editing: one edit of the active map every frame (the title of a topic deep in it).
-    const gaps = [];
-    const doc = () => t.state().live.document;
-    const id = Object.keys(doc().nodes)[5000];
-    const end = performance.now() + ${EDIT_SECONDS} * 1000;
-    let last = performance.now();
-    let n = 0;
-    while (performance.now() < end) {
-      await new Promise((r) => requestAnimationFrame(r));
-      const now = performance.now();
-      gaps.push(now - last);
-      last = now;
-      t.run("updateNode", id, { text: "Edit " + n++ });
-    }
-    await t.editor.platform.storage.whenIdle();
-    const sorted = [...gaps].sort((a, b) => a - b);
-    return {
-      edits: n,
-      frames: { median: sorted[Math.floor(sorted.length / 2)], p95: sorted[Math.floor(sorted.length * 0.95)], max: sorted[sorted.length - 1], over16: gaps.filter((g) => g > 17).length, over33: gaps.filter((g) => g > 34).length },
-      firings: fired.filter((f) => f.keys.length > 0).map((f) => ({ ms: +f.ms.toFixed(1), keys: f.keys.join("+") })),
-      writes: writes.map((w) => ({ key: w.key, mchars: +(w.chars / 1e6).toFixed(2), storedMs: +w.stored.toFixed(0) })),
-    };
-  })()`);
-  console.log(JSON.stringify(result, null, 1));
-
+  if (SKIP_START) process.exit(0);
   // A new start of the editor on the stored record: restore until the active tab is drawn.
   await page.evaluate(() => (window as any).nodeloomBeforeClose());
   await page.reload();

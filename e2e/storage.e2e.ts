@@ -147,20 +147,28 @@ describe("IndexedDB storage in Chromium", () => {
     await context.close();
   });
 
-  it("a long write cut short by a reload leaves the last complete text, and its stray pieces go", async () => {
+  it("a long write that fails halfway leaves the last complete text, and its stray pieces go", async () => {
     const { context, page, restart } = await session();
-    await page.evaluate(async () => {
+    const outcome = await page.evaluate(async () => {
       const storage = await window.lib.storage.openStorage();
       await storage.setItem("nodeloom_workspace_session_v1", "A".repeat(3_000_000));
-      // About 120 pieces: the reload comes long before the last of them.
-      void storage.setItem("nodeloom_workspace_session_v1", "B".repeat(30_000_000));
-      await new Promise((r) => setTimeout(r, 20));
+      // The store fills up after a few pieces of the next text have gone in.
+      const put = IDBObjectStore.prototype.put;
+      let calls = 0;
+      IDBObjectStore.prototype.put = function (this: IDBObjectStore, ...args: Parameters<IDBObjectStore["put"]>) {
+        if (++calls > 5) throw new DOMException("full", "QuotaExceededError");
+        return put.apply(this, args);
+      };
+      const written = await storage.setItem("nodeloom_workspace_session_v1", "B".repeat(3_000_000));
+      IDBObjectStore.prototype.put = put;
+      return { written, read: storage.getItem("nodeloom_workspace_session_v1")?.slice(0, 1) };
     });
+    expect(outcome).toEqual({ written: false, read: "A" });
     await restart();
     const kept = await page.evaluate(async () => {
       const storage = await window.lib.storage.openStorage();
       const text = storage.getItem("nodeloom_workspace_session_v1") ?? "";
-      return { length: text.length, as: text.startsWith("A") && text.endsWith("A") };
+      return { length: text.length, as: text === "A".repeat(3_000_000) };
     });
     expect(kept).toEqual({ length: 3_000_000, as: true });
     await page.waitForTimeout(200);

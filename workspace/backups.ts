@@ -134,7 +134,11 @@ export function createBackupLists(storage: KeyValueStorage, texts: DocumentTexts
     add(tabId, live, now, maxSnapshots) {
       const entries = rollList(snapshotText(live, now, texts), entriesOf(tabId), maxSnapshots);
       lists.set(tabId, entries);
-      return { count: entries.length, written: storage.setItem(backupKey(tabId), `[${entries.join(",")}]`) };
+      // Given in parts, so that the storage keeps the older snapshots' texts as they are stored.
+      const parts = ["["];
+      entries.forEach((entry, i) => parts.push(i === 0 ? entry : `,`, ...(i === 0 ? [] : [entry])));
+      parts.push("]");
+      return { count: entries.length, written: storage.setItem(backupKey(tabId), parts) };
     },
     count: (tabId) => entriesOf(tabId).length,
     clear(tabId) {

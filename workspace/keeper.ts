@@ -57,7 +57,7 @@ export function createKeeper(editor: Editor, options: KeeperOptions = {}): Keepe
   // replace it (the user closed the last tab). A first start, or a stored record that restored
   // nothing, writes nothing until a tab exists.
   let recordExists = (options.restoredTabs ?? 0) > 0;
-  let lastWritten: string | null = null;
+  let lastWritten: string[] | null = null;
   let sessionDirty = false;
 
   // --- Session -------------------------------------------------------------------------------
@@ -69,7 +69,7 @@ export function createKeeper(editor: Editor, options: KeeperOptions = {}): Keepe
   const store_ = (s: EditorState, seq: number) => {
     if (seq < stored) return;
     const text = sessionText(s, texts, recordExists);
-    if (text === null || text === lastWritten) return;
+    if (text === null || (lastWritten !== null && sameParts(text, lastWritten))) return;
     stored = seq;
     lastWritten = text;
     if (s.workspace.tabs.length > 0) recordExists = true;
@@ -272,4 +272,9 @@ function sessionDocuments(s: EditorState): MapDocument[] {
     if (tab.id !== s.workspace.activeTabId && s.workspace.tabStates[tab.id]) docs.push(s.workspace.tabStates[tab.id].file);
   }
   return docs;
+}
+
+/** Whether two records given in parts are the same text part by part (the same strings, mostly). */
+function sameParts(a: readonly string[], b: readonly string[]): boolean {
+  return a.length === b.length && a.every((part, i) => part === b[i]);
 }

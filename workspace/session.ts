@@ -37,25 +37,30 @@ export function isValidTabState(value: unknown): value is TabState {
 }
 
 /**
- * The record for the state as it stands, as compact JSON, or null when there is nothing to
- * write: no tabs and nothing written or restored before in this run (a first start writes
- * nothing). Once a record exists, closing the last tab writes a record without tabs, so the
- * next start shows the home screen rather than the map the user closed.
+ * The record for the state as it stands, as compact JSON given in parts (each tab's document
+ * text a part of its own, the same string as long as the document is the same), or null when
+ * there is nothing to write: no tabs and nothing written or restored before in this run (a first
+ * start writes nothing). Once a record exists, closing the last tab writes a record without
+ * tabs, so the next start shows the home screen rather than the map the user closed.
  */
-export function sessionText(state: EditorState, texts: DocumentTexts, recordExists: boolean): string | null {
+export function sessionText(state: EditorState, texts: DocumentTexts, recordExists: boolean): string[] | null {
   const s = retitled(state);
   const { screen, tabs, activeTabId, tabStates } = s.workspace;
   if (tabs.length === 0) {
-    return recordExists ? JSON.stringify({ screen: "home", tabs: [], activeTabId: null, tabDocs: {} }) : null;
+    return recordExists ? [JSON.stringify({ screen: "home", tabs: [], activeTabId: null, tabDocs: {} })] : null;
   }
-  const docs: string[] = [];
+  const tabList = JSON.stringify(tabs.map((t) => ({ id: t.id, title: t.title })));
+  const parts = [`{"screen":${JSON.stringify(screen)},"tabs":${tabList},"activeTabId":${JSON.stringify(activeTabId)},"tabDocs":{`];
+  let first = true;
   for (const tab of tabs) {
     const tabState = tab.id === activeTabId ? snapshotActiveTab(s) : tabStates[tab.id];
     if (!tabState) continue;
-    docs.push(
-      `${JSON.stringify(tab.id)}:{"file":${texts.compact(tabState.file)},"filePath":${JSON.stringify(tabState.filePath)},` +
-        `"isSaved":${tabState.isSaved === true},"undoStack":[],"redoStack":[]}`,
+    parts.push(
+      `${first ? "" : ","}${JSON.stringify(tab.id)}:{"file":`,
+      texts.compact(tabState.file),
+      `,"filePath":${JSON.stringify(tabState.filePath)},"isSaved":${tabState.isSaved === true},"undoStack":[],"redoStack":[]}`,
     );
+    first = false;
   }
   const view: ActiveView = {
     selection: [...s.live.selection],
@@ -63,11 +68,8 @@ export function sessionText(state: EditorState, texts: DocumentTexts, recordExis
     zoom: s.view.zoom,
     offset: { x: s.view.offset.x, y: s.view.offset.y },
   };
-  const tabList = JSON.stringify(tabs.map((t) => ({ id: t.id, title: t.title })));
-  return (
-    `{"screen":${JSON.stringify(screen)},"tabs":${tabList},"activeTabId":${JSON.stringify(activeTabId)},` +
-    `"tabDocs":{${docs.join(",")}},"activeView":${JSON.stringify(view)}}`
-  );
+  parts.push(`},"activeView":${JSON.stringify(view)}}`);
+  return parts;
 }
 
 /** What restoring found: whether a record was in storage, and whether tabs came back. */

@@ -21,9 +21,18 @@
 // createMemoryStorage() is a stand-in with the same behaviour for tests; it can simulate a full
 // store (a quota on the characters of keys and values) and failing writes.
 
+/**
+ * A record's text, whole or as parts to be joined. Parts let a backend store again only what
+ * changed: a session record whose parked tabs' texts are the same strings as last time.
+ */
+export type RecordText = string | readonly string[];
+
+/** The whole text of a record given as parts. */
+export const joinText = (text: RecordText): string => (typeof text === "string" ? text : text.join(""));
+
 export interface KeyValueStorage {
   getItem(key: string): string | null;
-  setItem(key: string, text: string): Promise<boolean>;
+  setItem(key: string, text: RecordText): Promise<boolean>;
   removeItem(key: string): Promise<boolean>;
   /** Resolves when every write issued so far has finished (successfully or not). */
   whenIdle(): Promise<void>;
@@ -35,12 +44,12 @@ export const backupKeyPrefix = "nodeloom_backups_v1:";
 
 /** Where records actually go. `write` with a null text removes the record; it rejects on failure. */
 export interface RecordBackend {
-  write(key: string, text: string | null): Promise<void>;
+  write(key: string, text: RecordText | null): Promise<void>;
 }
 
 interface PendingWrite {
   key: string;
-  text: string | null;
+  text: RecordText | null;
   settle: ((ok: boolean) => void)[];
 }
 
@@ -57,9 +66,9 @@ interface Lane {
 }
 
 export class QueuedStorage implements KeyValueStorage {
-  private readonly cache: Map<string, string>;
+  private readonly cache: Map<string, RecordText>;
   /** What the backend is known to hold, for undoing a failed write in the cache. */
-  private readonly stored: Map<string, string>;
+  private readonly stored: Map<string, RecordText>;
   private readonly lanes: Lane[] = [
     { waiting: [], inFlight: null },
     { waiting: [], inFlight: null },
@@ -75,10 +84,16 @@ export class QueuedStorage implements KeyValueStorage {
   }
 
   getItem(key: string): string | null {
-    return this.cache.get(key) ?? null;
+    const text = this.cache.get(key);
+    if (text === undefined) return null;
+    if (typeof text === "string") return text;
+    // Joined once, on the first read; writes keep their parts.
+    const joined = joinText(text);
+    this.cache.set(key, joined);
+    return joined;
   }
 
-  setItem(key: string, text: string): Promise<boolean> {
+  setItem(key: string, text: RecordText): Promise<boolean> {
     this.cache.set(key, text);
     return this.enqueue(key, text);
   }
@@ -97,7 +112,7 @@ export class QueuedStorage implements KeyValueStorage {
     return this.lanes.every((lane) => !lane.inFlight && lane.waiting.length === 0);
   }
 
-  private enqueue(key: string, text: string | null): Promise<boolean> {
+  private enqueue(key: string, text: RecordText | null): Promise<boolean> {
     return new Promise((resolve) => {
       const lane = this.lanes[laneOf(key)];
       const settle: ((ok: boolean) => void)[] = [resolve];
@@ -164,13 +179,14 @@ export function createMemoryStorage(initial: Record<string, string> = {}, option
   const size = () => [...records].reduce((sum, [k, v]) => sum + k.length + v.length, 0);
   const control = { failWrites: false };
   const backend: RecordBackend = {
-    async write(key, text) {
+    async write(key, given) {
       await Promise.resolve();
       if (control.failWrites) throw new Error("storage unavailable");
-      if (text === null) {
+      if (given === null) {
         records.delete(key);
         return;
       }
+      const text = joinText(given);
       const grows = key.length + text.length - (records.has(key) ? key.length + records.get(key)!.length : 0);
       if (options.quota !== undefined && size() + grows > options.quota) throw new Error("storage full");
       records.set(key, text);

@@ -9,7 +9,7 @@
 // awaits (for a bounded time) before it closes the window, so writes already issued are not lost.
 import { setBeforeCloseHandler } from "../../workspace/hostBridge";
 import { backupKeyPrefix, QueuedStorage, type KeyValueStorage, type RecordBackend } from "../../workspace/storage";
-import { assembleRecords, PIECE_CHARS, pieceKey, piecesMarker, piecesNamed, splitText } from "./recordPieces";
+import { assembleRecords, INLINE_CHARS, isPieceKey, piecesMarker, planWrite, segmentsOf, type StoredPart } from "./recordPieces";
 
 export interface OpenStorageOptions {
   /** The IndexedDB factory; the page's own by default. */
@@ -54,7 +54,7 @@ function openDatabase(factory: IDBFactory, name: string): Promise<IDBDatabase> {
   });
 }
 
-async function readAll(db: IDBDatabase): Promise<{ records: [string, string][]; pieces: Map<string, string[]> }> {
+async function readAll(db: IDBDatabase): Promise<{ records: [string, string][]; pieces: Map<string, StoredPart[]> }> {
   const transaction = db.transaction([storeName, backupStoreName], "readonly");
   // Every request is issued at once: the transaction ends when none is left pending.
   const reads = [storeName, backupStoreName].map((name) => {
@@ -68,10 +68,12 @@ async function readAll(db: IDBDatabase): Promise<{ records: [string, string][]; 
     });
   }
   const { records, orphans } = assembleRecords(stored);
-  const pieces = new Map<string, string[]>();
+  // What a record's marker names now; the texts are not known again, so a first write after a
+  // start stores its parts anew and drops these.
+  const pieces = new Map<string, StoredPart[]>();
   for (const [key, text] of stored) {
-    const named = key.includes("\u0000") ? null : piecesNamed(key, text);
-    if (named) pieces.set(key, named);
+    const segments = isPieceKey(key) ? null : segmentsOf(text);
+    if (segments) pieces.set(key, segments.filter((s) => typeof s !== "string").map((keys) => ({ text: "", keys: keys as string[] })));
   }
   if (orphans.length > 0) {
     const cleanup = db.transaction([storeName, backupStoreName], "readwrite");
@@ -94,42 +96,42 @@ function transact(db: IDBDatabase, name: string, work: (store: IDBObjectStore) =
 const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
 /**
- * Writes records; a long text goes in pieces (recordPieces.ts). `pieces` holds, per record, the
- * piece keys its stored marker names, so the write that replaces it can drop them.
+ * Writes records; a text given as parts, or a long one, goes in pieces (recordPieces.ts). `pieces`
+ * holds, per record, the long parts its stored marker names, so the next write can keep the ones
+ * that did not change and drop the others.
  */
-function indexedDbBackend(db: IDBDatabase, pieces: Map<string, string[]>): RecordBackend {
+function indexedDbBackend(db: IDBDatabase, pieces: Map<string, StoredPart[]>): RecordBackend {
   let generation = 0;
   return {
     async write(key, text) {
       const name = storeFor(key);
       const previous = pieces.get(key) ?? [];
-      if (text === null || text.length <= PIECE_CHARS) {
+      if (text === null || (typeof text === "string" && text.length <= INLINE_CHARS)) {
         await transact(db, name, (store) => {
           if (text === null) store.delete(key);
           else store.put(text, key);
-          for (const old of previous) store.delete(old);
+          for (const old of previous) old.keys.forEach((k) => store.delete(k));
         });
         pieces.delete(key);
         return;
       }
       const gen = `${Date.now().toString(36)}.${(generation++).toString(36)}`;
-      const parts = splitText(text);
-      const keys = parts.map((_, i) => pieceKey(key, gen, i));
+      const plan = planWrite(key, typeof text === "string" ? [text] : text, previous, gen);
       try {
-        for (let i = 0; i < parts.length; i++) {
-          await transact(db, name, (store) => store.put(parts[i], keys[i]));
+        for (const [pieceKey, piece] of plan.writes) {
+          await transact(db, name, (store) => store.put(piece, pieceKey));
           await nextTask();
         }
         await transact(db, name, (store) => {
-          store.put(piecesMarker(gen, parts.length), key);
-          for (const old of previous) store.delete(old);
+          store.put(piecesMarker(plan.segments), key);
+          for (const old of plan.dropped) store.delete(old);
         });
       } catch (error) {
-        // The record still names its earlier pieces; this write's pieces are of no use.
-        void transact(db, name, (store) => keys.forEach((k) => store.delete(k))).catch(() => undefined);
+        // The record still names its earlier pieces; this write's new pieces are of no use.
+        void transact(db, name, (store) => plan.writes.forEach(([k]) => store.delete(k))).catch(() => undefined);
         throw error;
       }
-      pieces.set(key, keys);
+      pieces.set(key, plan.kept);
     },
   };
 }
