@@ -51,6 +51,8 @@ try {
       const t = window.nodeloomTest;
       const storage = t.editor.platform.storage;
       t.run("updateSettings", ${JSON.stringify(settings)});
+      // The outline lists all 10,000 topics again after every edit; closed, the frames show the writes.
+      t.patch(() => ({ sidebarOpen: false }));
       await storage.whenIdle();
       const writes = [];
       const setItem0 = storage.setItem.bind(storage);
@@ -61,6 +63,23 @@ try {
         const written = setItem0(key, text);
         entry.syncMs = Math.round(performance.now() - issued);
         return written.then((ok) => { entry.storedMs = Math.round(performance.now() - issued); return ok; });
+      };
+      // Every task the editor's timers run (the session's and backups' firings and the slices
+      // that follow them), timed with the promise jobs it queues.
+      const timed = [];
+      const timers = t.editor.platform.timers;
+      const setTimeout0 = timers.setTimeout;
+      timers.setTimeout = (callback, ms) => setTimeout0.call(timers, () => {
+        const at = performance.now();
+        callback();
+        queueMicrotask(() => queueMicrotask(() => timed.push(performance.now() - at)));
+      }, ms);
+      // Each IndexedDB put of a piece, timed on the page's thread.
+      const puts = [];
+      const put0 = IDBObjectStore.prototype.put;
+      IDBObjectStore.prototype.put = function (...args) {
+        const at = performance.now();
+        try { return put0.apply(this, args); } finally { puts.push(performance.now() - at); }
       };
       const longTasks = [];
       const observer = new PerformanceObserver((list) => { for (const e of list.getEntries()) longTasks.push(Math.round(e.duration)); });
@@ -78,6 +97,8 @@ try {
       }
       await storage.whenIdle();
       storage.setItem = setItem0;
+      IDBObjectStore.prototype.put = put0;
+      timers.setTimeout = setTimeout0;
       observer.disconnect();
       const sorted = [...gaps].sort((a, b) => a - b);
       const pick = (q) => +sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * q))].toFixed(1);
@@ -89,6 +110,8 @@ try {
         over34: gaps.filter((g) => g > 34).length,
         writes,
         longTasks: longTasks.sort((a, b) => b - a).slice(0, 12),
+        timerTasks: { count: timed.length, max: +Math.max(0, ...timed).toFixed(1), over8: timed.filter((d) => d > 8).length, over16: timed.filter((d) => d > 16).length },
+        puts: { count: puts.length, max: +Math.max(0, ...puts).toFixed(1), median: +([...puts].sort((a, b) => a - b)[Math.floor(puts.length / 2)] ?? 0).toFixed(1) },
       };
     })()`);
   console.log(JSON.stringify(await trace("writes off", { restoreLastSession: false, backupEnabled: false })));

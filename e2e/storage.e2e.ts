@@ -137,12 +137,12 @@ describe("IndexedDB storage in Chromium", () => {
     });
     expect(reread).toEqual({ sessionIntact: true, first: null, second: '[{"ts":2},{"ts":1}]' });
 
-    // Backups have a store of their own; the long session text is stored in pieces (12 of 256 K).
+    // Backups have a store of their own; the long session text is stored in pieces (23 of 128 K).
     const raw = await rawRecords(page);
     expect(raw.databases).toEqual(["nodeloom@2"]);
     expect(raw.stores).toEqual(["backups", "records"]);
     expect(shownKeys(raw.records.backups)).toEqual(["nodeloom_backups_v1:n_2_2"]);
-    expect(shownKeys(raw.records.records)).toEqual(["nodeloom_workspace_session_v1", ...Array(12).fill("nodeloom_workspace_session_v1#piece")]);
+    expect(shownKeys(raw.records.records)).toEqual(["nodeloom_workspace_session_v1", ...Array(23).fill("nodeloom_workspace_session_v1#piece")]);
     expect(errors).toEqual([]);
     await context.close();
   });
@@ -172,7 +172,7 @@ describe("IndexedDB storage in Chromium", () => {
     });
     expect(kept).toEqual({ length: 3_000_000, as: true });
     await page.waitForTimeout(200);
-    expect(shownKeys((await rawRecords(page)).records.records)).toEqual(["nodeloom_workspace_session_v1", ...Array(12).fill("nodeloom_workspace_session_v1#piece")]);
+    expect(shownKeys((await rawRecords(page)).records.records)).toEqual(["nodeloom_workspace_session_v1", ...Array(23).fill("nodeloom_workspace_session_v1#piece")]);
     await context.close();
   });
 

@@ -57,7 +57,7 @@ function stackWithin(
   let current = anchor;
   // Each text is about as long as the one after it: a text that would not fit is not written at
   // all, so a map too large for the budget costs no history texts.
-  let estimate = texts.compact(anchor).length;
+  let estimate = texts.length(anchor);
   for (let i = stack.length - 1; i >= 0 && used + estimate <= budget; i--) {
     const entry = stack[i];
     let text: string;
@@ -76,30 +76,40 @@ function stackWithin(
   return { kept: kept.reverse(), used };
 }
 
-/** One snapshot of a live state as compact JSON, its history cut to the budget. */
-export function snapshotText(live: LiveState, ts: number, texts: DocumentTexts, historyBudget = HISTORY_BUDGET): string {
+/** One snapshot of a live state as compact JSON in parts (see documentText.ts), its history cut to the budget. */
+export function snapshotText(live: LiveState, ts: number, texts: DocumentTexts, historyBudget = HISTORY_BUDGET): string[] {
   const settled = settleHistory(live);
   const undo = stackWithin(settled.undoStack, settled.historyBase, historyBudget, texts);
   // Redo entries are anchored to the same document as the undo entries: the current one.
   const redo = stackWithin(settled.redoStack, settled.historyBase, historyBudget - undo.used, texts);
-  return (
-    `{"ts":${Math.floor(ts)},"doc":{"file":${texts.compact(settled.document)},"filePath":${JSON.stringify(settled.filePath)},` +
-    `"isSaved":${settled.isSaved === true},"undoStack":${JSON.stringify(undo.kept)},"redoStack":${JSON.stringify(redo.kept)}}}`
-  );
+  return [
+    `{"ts":${Math.floor(ts)},"doc":{"file":`,
+    ...texts.parts(settled.document),
+    `,"filePath":${JSON.stringify(settled.filePath)},"isSaved":${settled.isSaved === true},"undoStack":`,
+    JSON.stringify(undo.kept),
+    `,"redoStack":`,
+    JSON.stringify(redo.kept),
+    "}}",
+  ];
 }
 
+/** A snapshot's text in parts. */
+type Snapshot = readonly string[];
+const sizeOf = (snapshot: Snapshot) => snapshot.reduce((sum, part) => sum + part.length, 0);
+
 /**
- * The snapshot texts to keep: the new one in front, then older ones while the count and the list
+ * The snapshots to keep: the new one in front, then older ones while the count and the list
  * budget allow. The newest is kept even when it alone is over the budget.
  */
-export function rollList(newest: string, older: readonly string[], maxSnapshots: number, listBudget = LIST_BUDGET): string[] {
+export function rollList(newest: Snapshot, older: readonly Snapshot[], maxSnapshots: number, listBudget = LIST_BUDGET): Snapshot[] {
   const count = Math.max(1, Math.floor(Number.isFinite(maxSnapshots) ? maxSnapshots : 20));
   const kept = [newest];
-  let used = newest.length + 2;
-  for (const text of older) {
-    if (kept.length >= count || used + text.length + 1 > listBudget) break;
-    kept.push(text);
-    used += text.length + 1;
+  let used = sizeOf(newest) + 2;
+  for (const snapshot of older) {
+    const size = sizeOf(snapshot);
+    if (kept.length >= count || used + size + 1 > listBudget) break;
+    kept.push(snapshot);
+    used += size + 1;
   }
   return kept;
 }
@@ -118,14 +128,14 @@ export interface BackupLists {
 
 /**
  * The backup lists of the open tabs. Each list's snapshot texts are kept once read, so adding a
- * snapshot joins texts instead of parsing and writing out the whole list again.
+ * snapshot adds its parts instead of parsing and writing out the whole list again.
  */
 export function createBackupLists(storage: KeyValueStorage, texts: DocumentTexts): BackupLists {
-  const lists = new Map<string, string[]>();
-  const entriesOf = (tabId: string): string[] => {
+  const lists = new Map<string, Snapshot[]>();
+  const entriesOf = (tabId: string): Snapshot[] => {
     let entries = lists.get(tabId);
     if (!entries) {
-      entries = readBackups(storage, tabId).map((entry) => JSON.stringify(entry));
+      entries = readBackups(storage, tabId).map((entry) => [JSON.stringify(entry)]);
       lists.set(tabId, entries);
     }
     return entries;
@@ -136,7 +146,7 @@ export function createBackupLists(storage: KeyValueStorage, texts: DocumentTexts
       lists.set(tabId, entries);
       // Given in parts, so that the storage keeps the older snapshots' texts as they are stored.
       const parts = ["["];
-      entries.forEach((entry, i) => parts.push(i === 0 ? entry : `,`, ...(i === 0 ? [] : [entry])));
+      entries.forEach((entry, i) => parts.push(...(i === 0 ? entry : [",", ...entry])));
       parts.push("]");
       return { count: entries.length, written: storage.setItem(backupKey(tabId), parts) };
     },

@@ -1,21 +1,33 @@
-// Compact JSON texts of documents for the session record and the backups, kept by document.
-// Documents are values, so a parked tab's text is written once and reused by every later session
-// write. A new text can also be written in slices between frames (`prepare`): writing a
-// 10,000-topic map at once takes longer than a frame, in slices no slice does. The result is
-// exactly what `JSON.stringify(doc)` gives.
+// Compact JSON texts of documents for the session record and the backups, kept by document and
+// held as parts of about CHUNK_CHARS characters, never as one long string. Documents are values,
+// so a parked tab's parts are written once and reused, the same strings, by every later session
+// write, and the storage stores again only parts it has not stored (storage.ts, `RecordText`).
+// Building one long string per write would copy megabytes several times over and leave them for
+// the garbage collector, whose pauses then stall frames.
 //
-//   const texts = createDocumentTexts();
+// New parts can be written in slices between frames (`prepare`): writing a 10,000-topic map at
+// once takes longer than a frame, in slices no slice does. Joined, the parts are exactly what
+// `JSON.stringify(doc)` gives.
+//
+//   const texts = createDocumentTexts(() => Date.now());
 //   await texts.prepare([doc], () => nextTask());   // written in slices, now kept
-//   texts.compact(doc)                              // the kept text, or written at once
+//   texts.parts(doc)                                // the kept parts, or written at once
 import type { MapDocument } from "../core/model";
 
 /** How long one slice may run before it hands the thread back. */
 export const SLICE_MS = 6;
+/** About how long one part grows before the next one starts. */
+export const CHUNK_CHARS = 64 * 1024;
 
 export interface DocumentTexts {
+  /** The document's compact JSON as parts; joined, `JSON.stringify(doc)`. */
+  parts(doc: MapDocument): readonly string[];
+  /** The whole text (joined parts). */
   compact(doc: MapDocument): string;
+  /** The text's length, without joining it. */
+  length(doc: MapDocument): number;
   /**
-   * Writes the texts of the documents not yet kept, handing the thread back (`pause`) whenever a
+   * Writes the parts of the documents not yet kept, handing the thread back (`pause`) whenever a
    * slice has run SLICE_MS. Null when every text was kept already or has been written within the
    * first slice, so callers can go on at once.
    */
@@ -24,50 +36,77 @@ export interface DocumentTexts {
 
 /** `now` is the clock that measures slices, in milliseconds. */
 export function createDocumentTexts(now: () => number): DocumentTexts {
-  const kept = new WeakMap<object, string>();
+  const kept = new WeakMap<object, { parts: string[]; length: number }>();
   let started = 0;
 
   // Yields where a slice ends; the caller pauses there.
-  function* sliced(doc: MapDocument): Generator<void, void, void> {
-    const parts: string[] = [];
+  function* write(doc: MapDocument): Generator<void, void, void> {
+    const out: string[] = [];
+    let buffer: string[] = [];
+    let size = 0;
+    let total = 0;
+    const emit = (token: string) => {
+      buffer.push(token);
+      size += token.length;
+      if (size >= CHUNK_CHARS) flush();
+    };
+    const flush = () => {
+      if (size === 0) return;
+      const part = buffer.join("");
+      out.push(part);
+      total += part.length;
+      buffer = [];
+      size = 0;
+    };
+    emit("{");
+    let firstMember = true;
     for (const [key, value] of Object.entries(doc)) {
-      if (key !== "nodes" || typeof value !== "object" || value === null || Array.isArray(value) || "toJSON" in value) {
+      const plainNodes = key === "nodes" && typeof value === "object" && value !== null && !Array.isArray(value) && !("toJSON" in value);
+      if (!plainNodes) {
         const text = JSON.stringify(value);
-        if (text !== undefined) parts.push(`${JSON.stringify(key)}:${text}`);
+        if (text === undefined) continue;
+        emit(`${firstMember ? "" : ","}${JSON.stringify(key)}:${text}`);
+        firstMember = false;
         continue;
       }
-      const chunks: string[] = [];
-      let chunk: string[] = [];
+      emit(`${firstMember ? "" : ","}"nodes":{`);
+      firstMember = false;
+      let firstNode = true;
       let count = 0;
       for (const [id, node] of Object.entries(value as Record<string, unknown>)) {
         const text = JSON.stringify(node);
-        if (text !== undefined) chunk.push(`${JSON.stringify(id)}:${text}`);
-        if (++count % 250 === 0 && now() - started > SLICE_MS) {
-          chunks.push(chunk.join(","));
-          chunk = [];
-          yield;
+        if (text !== undefined) {
+          emit(`${firstNode ? "" : ","}${JSON.stringify(id)}:${text}`);
+          firstNode = false;
         }
+        if (++count % 50 === 0 && now() - started > SLICE_MS) yield;
       }
-      chunks.push(chunk.join(","));
-      parts.push(`"nodes":{${chunks.filter((c) => c !== "").join(",")}}`);
+      emit("}");
     }
-    if (!kept.has(doc)) kept.set(doc, `{${parts.join(",")}}`);
+    emit("}");
+    flush();
+    if (!kept.has(doc)) kept.set(doc, { parts: out, length: total });
   }
 
+  const entry = (doc: MapDocument) => {
+    let found = kept.get(doc);
+    if (!found) {
+      const work = write(doc);
+      while (!work.next().done);
+      found = kept.get(doc)!;
+    }
+    return found;
+  };
+
   return {
-    compact(doc) {
-      let text = kept.get(doc);
-      if (text === undefined) {
-        text = JSON.stringify(doc);
-        kept.set(doc, text);
-      }
-      return text;
-    },
+    parts: (doc) => entry(doc).parts,
+    compact: (doc) => entry(doc).parts.join(""),
+    length: (doc) => entry(doc).length,
     prepare(docs, pause) {
       const missing = docs.filter((doc) => !kept.has(doc));
       if (missing.length === 0) return null;
       const work = (function* () {
-        for (const doc of missing) yield* sliced(doc);
+        for (const doc of missing) yield* write(doc);
       })();
       started = now();
       if (work.next().done) return null;

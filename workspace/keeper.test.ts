@@ -170,15 +170,17 @@ describe("session record", () => {
 describe("document texts", () => {
   it("equal JSON.stringify, whole or written in slices between pauses", async () => {
     const doc = { ...createDocument(), extra: [1, { a: undefined }], skipped: undefined };
-    for (let i = 0; i < 600; i++) (doc.nodes as Record<string, unknown>)[`n${i}`] = { id: `n${i}`, text: `é\n"${i}`, gone: undefined };
+    for (let i = 0; i < 600; i++) (doc.nodes as Record<string, unknown>)[`n${i}`] = { id: `n${i}`, text: `é\n"${i}`.padEnd(200, "x"), gone: undefined };
     expect(createDocumentTexts(() => 0).compact(doc as never)).toBe(JSON.stringify(doc));
     // A clock that moves 10 ms per reading ends a slice at every check.
     let clock = 0;
     const texts = createDocumentTexts(() => (clock += 10));
     let pauses = 0;
     await texts.prepare([doc as never], async () => void pauses++);
-    expect(pauses).toBe(2);
+    expect(pauses).toBe(12);
     expect(texts.compact(doc as never)).toBe(JSON.stringify(doc));
+    expect(texts.length(doc as never)).toBe(JSON.stringify(doc).length);
+    expect(texts.parts(doc as never).length).toBeGreaterThan(1);
     expect(texts.prepare([doc as never], async () => undefined)).toBeNull();
   });
 });
@@ -197,7 +199,7 @@ describe("backups", () => {
   it("keeps the newest history within the budget; the snapshot restores a valid tab", () => {
     const live = busyLive(30, 10_000);
     const text = snapshotText(live, 5, createDocumentTexts(() => 0), 45_000);
-    const snapshot = JSON.parse(text);
+    const snapshot = JSON.parse(text.join(""));
     expect(isValidTabState(snapshot.doc)).toBe(true);
     expect(snapshot.doc.undoStack).toHaveLength(4);
     // The kept entries are the newest, oldest first: undoing from the snapshot walks back in order.
@@ -210,7 +212,7 @@ describe("backups", () => {
     { name: "newest alone over budget", max: 20, budget: 1, kept: ["new"] },
     { name: "count below 1 acts as 1", max: 0, budget: 1000, kept: ["new"] },
   ])("rolls by $name", ({ max, budget, kept }) => {
-    expect(rollList("new", ["a", "bbbbbb", "c"], max, budget)).toEqual(kept);
+    expect(rollList(["ne", "w"], [["a"], ["bbb", "bbb"], ["c"]], max, budget).map((p) => p.join(""))).toEqual(kept);
   });
 
   it("a failed write keeps the older backups; restore backs up first, asks, normalises and stays unsaved", async () => {

@@ -57,7 +57,7 @@ export function sessionText(state: EditorState, texts: DocumentTexts, recordExis
     if (!tabState) continue;
     parts.push(
       `${first ? "" : ","}${JSON.stringify(tab.id)}:{"file":`,
-      texts.compact(tabState.file),
+      ...texts.parts(tabState.file),
       `,"filePath":${JSON.stringify(tabState.filePath)},"isSaved":${tabState.isSaved === true},"undoStack":[],"redoStack":[]}`,
     );
     first = false;

@@ -118,9 +118,10 @@ function indexedDbBackend(db: IDBDatabase, pieces: Map<string, StoredPart[]>): R
       const gen = `${Date.now().toString(36)}.${(generation++).toString(36)}`;
       const plan = planWrite(key, typeof text === "string" ? [text] : text, previous, gen);
       try {
+        // Each piece in a task of its own, after the planning's task too.
         for (const [pieceKey, piece] of plan.writes) {
-          await transact(db, name, (store) => store.put(piece, pieceKey));
           await nextTask();
+          await transact(db, name, (store) => store.put(piece, pieceKey));
         }
         await transact(db, name, (store) => {
           store.put(piecesMarker(plan.segments), key);

@@ -1,5 +1,5 @@
 // Large records stored in pieces. Handing IndexedDB one value copies it on the page's thread (about
-// 200 ms for a 13-million-character session record in Chromium here), which would stall frames
+// 200 ms for a 13-million-character session record in Chromium here; about 3 ms for one piece), which would stall frames
 // while the user works. A record given as parts (storage.ts) or longer than PIECE_CHARS is
 // therefore stored as pieces, each in a transaction of its own with the thread handed back in
 // between, and the record itself becomes a small marker listing its segments in order: short
@@ -14,7 +14,7 @@
 // A piece's key is the record's key, NUL, the write's generation, NUL, its index: no key of the
 // editor contains NUL, so pieces never meet a real record.
 
-export const PIECE_CHARS = 256 * 1024;
+export const PIECE_CHARS = 128 * 1024;
 /** Parts up to this length go inline in the marker. */
 export const INLINE_CHARS = 4096;
 const MARKER = "\u0000pieces:";
@@ -94,6 +94,10 @@ export function planWrite(
   const writes: [string, string][] = [];
   const kept: StoredPart[] = [];
   const reused = new Set<StoredPart>();
+  // Looked up by text: a map hashes each string once, where comparing with every stored part
+  // could read long strings again and again.
+  const byText = new Map<string, StoredPart[]>();
+  for (const p of previous) byText.set(p.text, [...(byText.get(p.text) ?? []), p]);
   let inline = "";
   let index = 0;
   for (const part of parts) {
@@ -103,8 +107,7 @@ export function planWrite(
     }
     if (inline !== "") segments.push(inline);
     inline = "";
-    // Identical strings are usually the very same string, which compares at once.
-    const same = previous.find((p) => !reused.has(p) && p.text === part);
+    const same = byText.get(part)?.find((p) => !reused.has(p));
     if (same) {
       reused.add(same);
       kept.push(same);
