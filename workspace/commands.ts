@@ -20,6 +20,8 @@ import { editCommand, editLive, hasPrimary, hasSelection, onEditor, setView, typ
 
 export type { Command, CommandLabels } from "./commandKit";
 import { cancelGesture, exclusive, settleBeforeReplace, storeTyping, tabTicket, updateTab } from "./tabs";
+import { styleCommands } from "./styleCommands";
+import { acceptPicture } from "./backgroundPicture";
 import { doubleClickTopic, endGesture, movePointer, pressCanvas, pressTopic, type PointerInput } from "./gestures";
 
 /** The document with the given topics moved, each moved topic a new record. */
@@ -178,6 +180,7 @@ export const commands = {
       const target = editor.store.getState().live.pictureTarget;
       return exclusive(editor, `picture:${ticket.tabId}`, async () => {
         const file = await editor.platform.chooseFile(["image/*"]);
+        if (!acceptPicture(editor, file)) return;
         const picture = await editOps.readPicture(file, editor.platformDeps);
         if (!picture) return;
         updateTab(editor, ticket, (live) => editOps.attachPicture({ ...live, pictureTarget: target }, picture, editor.deps()));
@@ -302,6 +305,7 @@ export const commands = {
   setSpaceHeld: {
     run: (editor, held: boolean) => editor.store.update((s) => (s.spaceHeld === held ? s : { ...s, spaceHeld: held })),
   } as Command<[boolean]>,
+  ...styleCommands,
 } satisfies Record<string, Command<never[], unknown>>;
 
 export type CommandId = keyof typeof commands;

@@ -23,6 +23,7 @@ import type { AppSettings } from "./settings";
 import type { ShortcutActionId, ShortcutBinding } from "./shortcuts";
 import { createLiveState, type LiveState } from "./liveState";
 import type { HistoryEntry } from "./historyStep";
+import { initialShell, type ShellState } from "./shell";
 
 export type { LiveState };
 
@@ -102,6 +103,8 @@ export interface EditorState {
   /** The modal dialog that is open, or null; while one is open, keys belong to it. */
   dialog: string | null;
   shortcutCapture: ShortcutCapture;
+  /** The ribbon's and the format panel's own state (shell.ts). */
+  shell: ShellState;
 }
 
 /**
@@ -186,6 +189,7 @@ export function initialEditorState(settings: AppSettings, placeholder: MapDocume
     typing: noTyping,
     dialog: null,
     shortcutCapture: { action: null, hint: null, modifier: null },
+    shell: initialShell,
   };
 }
 
