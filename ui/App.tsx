@@ -3,6 +3,9 @@ import { CanvasView } from "../canvas/CanvasView";
 import { InputHandlers } from "./InputHandlers";
 import { themeVariables } from "./theme/tokens";
 import { useEditor } from "../canvas/useEditor";
+import { Ribbon } from "./ribbon/Ribbon";
+import { FormatPanel } from "./panel/FormatPanel";
+import { Notice } from "./Notice";
 
 /** The window: the editor's application area around the canvas, in the appearance in force. */
 export function App() {
@@ -18,8 +21,11 @@ export function App() {
       <InputHandlers />
       {screen === "editor" && (
         <main className="app-area">
+          <Ribbon />
           <div className="main-row">
             <CanvasView />
+            <FormatPanel />
+            <Notice />
           </div>
         </main>
       )}

@@ -63,7 +63,10 @@ function topicField(key: keyof MapNode & string, label: StringKey, control: Cont
 function styleField(key: keyof MapNode & string, label: StringKey, control: ControlKind, options?: readonly FieldOption[]): Field {
   return {
     ...topicField(key, label, control, options),
-    write: (editor, value) => editor.run("updateAllNodes", { [key]: value }),
+    // Without a primary topic the node style tab shows only its hint, so nothing is written.
+    write: (editor, value) => {
+      if (primaryTopic(editor.store.getState())) editor.run("updateAllNodes", { [key]: value });
+    },
   };
 }
 
