@@ -2,7 +2,7 @@ import { useEffect } from "react";
 import { useEditor, useEditorObject } from "../../canvas/useEditor";
 import { edgeStyleLabelKeys, layoutLabelKeys, ribbonTabKey } from "../../workspace/labelKeys";
 import { ribbonTabs } from "../../workspace/shell";
-import { keepFocus, useCommand } from "../useCommand";
+import { commandExists, keepFocus, useCommand } from "../useCommand";
 import { useText } from "../useLocale";
 import { EdgePicture, Icon, LayoutPicture } from "./icons";
 import { exportEntries, ribbonGroups, type RibbonButtonRow, type RibbonItem } from "./ribbonGroups";
@@ -16,7 +16,7 @@ function RibbonButton({ row }: { row: RibbonButtonRow }) {
   const label = t(row.label);
   return (
     <button type="button" tabIndex={-1} className={active ? "ribbon-button active" : "ribbon-button"} data-command={row.command}
-      disabled={!enabled} title={label} onMouseDown={keepFocus} onClick={() => run()}>
+      data-missing={commandExists(row.command) ? undefined : ""} disabled={!enabled} title={label} onMouseDown={keepFocus} onClick={() => run()}>
       <Icon name={row.icon} />
       <span className="ribbon-button-label">{label}</span>
     </button>
