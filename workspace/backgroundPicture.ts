@@ -4,7 +4,7 @@ import { jaOrEn } from "../strings/jaOrEn";
 import type { Editor } from "./editor";
 import type { ChosenFile } from "./platform";
 import { effectiveLocale } from "./settings";
-import { editShell } from "./shellCommands";
+import { editShell } from "./ribbonCommands";
 
 /**
  * Files larger than this are refused before they are read: a picture is stored inside the map as

@@ -1,5 +1,5 @@
 // Command rows of the map's look: theme presets, rainbow palettes and the background (mode and
-// picture), together with the ribbon's and the panel's own rows (shellCommands.ts). The preset
+// picture), together with the ribbon's and the panel's own rows (ribbonCommands.ts). The preset
 // and palette tables are interface data; the rows take the chosen entry.
 import type { BgMode } from "../core/model";
 import type { RainbowPalette, ThemePreset } from "../core/operations";
@@ -7,11 +7,11 @@ import { applyTheme, applyRainbow } from "../core/operations";
 import { acceptPicture, readBackgroundPicture } from "./backgroundPicture";
 import { editCommand, onEditor, type Command } from "./commandKit";
 import * as editOps from "./editOps";
-import { shellCommands } from "./shellCommands";
+import { ribbonCommands } from "./ribbonCommands";
 import { exclusive, tabTicket, updateTab } from "./tabs";
 
 export const styleCommands = {
-  ...shellCommands,
+  ...ribbonCommands,
 
   applyTheme: editCommand((live, _e, preset: ThemePreset) => editOps.applyEdit(live, applyTheme(live, preset)), {
     labels: { label: "themePreset" }, enabled: onEditor,

@@ -21,7 +21,7 @@ function flipSetting(editor: Editor, key: "darkMode" | "showGrid" | "showTabBar"
   editor.run("updateSettings", { [key]: !settings[key] });
 }
 
-export const shellCommands = {
+export const ribbonCommands = {
   /** A ribbon tab was clicked: it shows, and a collapsed ribbon expands. */
   selectRibbonTab: {
     run: (editor, tab: RibbonTab) => editShell(editor, { ribbonTab: tab, ribbonCollapsed: false }),
