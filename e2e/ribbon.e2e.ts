@@ -82,7 +82,7 @@ describe("ribbon", () => {
     await frames(page);
     expect(await count()).toBe(5);
     // File, find and rename commands come from other parts of the program: greyed until they exist.
-    for (const id of ["newTab", "open", "save", "saveAs", "openFindReplace", "openRename"]) {
+    for (const id of ["newTab", "open", "save", "saveAs", "openFind", "openRename"]) {
       const missing = (await page.getAttribute(`[data-command="${id}"]`, "data-missing")) !== null;
       expect(await page.isDisabled(`[data-command="${id}"]`)).toBe(missing);
     }
@@ -104,7 +104,7 @@ describe("ribbon", () => {
     for (const [command, read] of [
       ["toggleShowGrid", "s.settings.showGrid"],
       ["toggleShowTabBar", "s.settings.showTabBar"],
-      ["toggleSidebar", "s.shell.sidebarOpen"],
+      ["toggleSidebar", "s.sidebarOpen"],
       ["togglePanel", "s.shell.panelOpen"],
     ] as const) {
       const before = await state<boolean>(page, read);

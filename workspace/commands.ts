@@ -22,6 +22,7 @@ export type { Command, CommandLabels } from "./commandKit";
 import { cancelGesture, exclusive, settleBeforeReplace, storeTyping, tabTicket, updateTab } from "./tabs";
 import { styleCommands } from "./styleCommands";
 import { acceptPicture } from "./backgroundPicture";
+import { shellCommands } from "./shellCommands";
 import { doubleClickTopic, endGesture, movePointer, pressCanvas, pressTopic, type PointerInput } from "./gestures";
 
 /** The document with the given topics moved, each moved topic a new record. */
@@ -208,13 +209,13 @@ export const commands = {
   } as Command<[PointerInput]>,
   endGesture: { enabled: (s) => s.gesture.kind !== "none", run: (editor) => endGesture(editor) } as Command,
   doubleClickTopic: { run: (editor, id: string) => doubleClickTopic(editor, id) } as Command<[string]>,
-  /** The context request on a topic: it becomes the only selection. */
+  /** The context request on a topic at a window point: any gesture ends, then the popover opens there. */
   contextMenuTopic: {
-    run(editor, id: string) {
+    run(editor, id: string, x: number, y: number, windowWidth: number, windowHeight: number) {
       endGesture(editor);
-      editLive(editor, (live) => ({ ...live, selection: [id], primarySelection: id }));
+      editor.run("openPopover", id, x, y, windowWidth, windowHeight);
     },
-  } as Command<[string]>,
+  } as Command<[string, number, number, number, number]>,
 
   /**
    * A programmatic drag of topics: the press records the document (the snapshot), each move writes positions
@@ -306,6 +307,7 @@ export const commands = {
     run: (editor, held: boolean) => editor.store.update((s) => (s.spaceHeld === held ? s : { ...s, spaceHeld: held })),
   } as Command<[boolean]>,
   ...styleCommands,
+  ...shellCommands,
 } satisfies Record<string, Command<never[], unknown>>;
 
 export type CommandId = keyof typeof commands;

@@ -4,6 +4,7 @@
 // field edit is one commit (one undo step) like any other command.
 import { EDGE_STYLE_KEYS, LAYOUT_KEYS, type BgMode, type MapDocument, type MapNode } from "../core/model";
 import { newTopicText } from "../core/operations";
+import { localeList } from "../strings/localeList";
 import type { StringKey } from "../strings/stringKeys";
 import type { Editor } from "./editor";
 import type { AppSettings } from "./settings";
@@ -11,9 +12,11 @@ import type { EditorState } from "./store";
 
 export type ControlKind = "text" | "multiline" | "number" | "slider" | "color" | "toggle" | "choice" | "font" | "icon";
 
+/** One choice of a choice list: labelled by a text key, or by a fixed text (a number, a language's own name). */
 export interface FieldOption {
   readonly value: string | number;
-  readonly label: StringKey;
+  readonly label?: StringKey;
+  readonly text?: string;
 }
 
 export interface Field {
@@ -117,6 +120,9 @@ const bgModeOptions: readonly FieldOption[] = [
   { value: "color", label: "bgColor" },
   { value: "image", label: "bgImage" },
 ];
+const numbers = (values: readonly number[], show: (v: number) => string = String): FieldOption[] =>
+  values.map((value) => ({ value, text: show(value) }));
+const languageOptions: readonly FieldOption[] = localeList.map(({ value, label }) => ({ value, text: label }));
 const tabBarOptions: readonly FieldOption[] = [
   { value: "top", label: "tabBarTop" },
   { value: "left", label: "tabBarLeft" },
@@ -173,13 +179,13 @@ export const fields = {
   backgroundOpacity: mapField("bgImageOpacity", "bgImageOpacity", "slider"),
 
   // The settings.
-  language: settingField("locale", "language", "choice"),
+  language: settingField("locale", "language", "choice", languageOptions),
   autoSave: settingField("autoSaveEnabled", "autoSave", "toggle"),
-  autoSaveInterval: settingField("autoSaveIntervalSeconds", "autoSaveInterval", "number"),
+  autoSaveInterval: settingField("autoSaveIntervalSeconds", "autoSaveInterval", "choice", numbers([10, 30, 60, 120])),
   restoreLastSession: settingField("restoreLastSession", "restoreLastSession", "toggle"),
   backupEnabled: settingField("backupEnabled", "backupEnabled", "toggle"),
-  backupInterval: settingField("backupIntervalSeconds", "backupInterval", "number"),
-  backupMaxSnapshots: settingField("backupMaxSnapshots", "backupMaxSnapshots", "number"),
+  backupInterval: settingField("backupIntervalSeconds", "backupInterval", "choice", numbers([30, 60, 120, 300])),
+  backupMaxSnapshots: settingField("backupMaxSnapshots", "backupMaxSnapshots", "choice", numbers([10, 20, 50, 100])),
   singleKeyShortcuts: settingField("singleKeyShortcutsEnabled", "singleKeyShortcuts", "toggle"),
   tabBarPosition: settingField("tabBarPosition", "tabBarPosition", "choice", tabBarOptions),
   showTabBar: settingField("showTabBar", "showTabBar", "toggle"),
@@ -190,8 +196,13 @@ export const fields = {
   defaultLayout: settingField("defaultLayout", "defaultLayout", "choice", layoutOptions),
   defaultEdgeStyle: settingField("defaultEdgeStyle", "defaultEdgeStyle", "choice", edgeStyleOptions),
   defaultColor: settingField("defaultRootColor", "defaultColor", "color"),
-  exportImageScale: settingField("exportImageScale", "exportImageScale", "number"),
-  exportJpegQuality: settingField("exportJpegQuality", "exportJpegQuality", "number"),
+  exportImageScale: settingField("exportImageScale", "exportImageScale", "choice", numbers([1, 1.5, 2, 3, 4], (v) => `${v}x`)),
+  exportJpegQuality: settingField(
+    "exportJpegQuality",
+    "exportJpegQuality",
+    "choice",
+    numbers([0.7, 0.8, 0.9, 0.92, 0.95], (v) => `${Math.round(v * 100)}%`),
+  ),
 } satisfies Record<string, Field>;
 
 export type FieldId = keyof typeof fields;

@@ -13,6 +13,8 @@ import { shortcutActionIds, shortcutSignature, type ShortcutActionId, type Short
 import type { EditorState } from "./store";
 import { activateTabAt, cycleTabs } from "./tabs";
 
+export { startCapture, stopCapture } from "./capture";
+
 /** A key event as the dispatcher needs it. */
 export interface KeyInput {
   /** The character or key name the layout produces ("z", "Z", "я", "Enter"). */
@@ -85,6 +87,10 @@ export function keyDown(editor: Editor, input: KeyInput, apple: boolean): KeyOut
   if (s.shortcutCapture.action !== null) return captureKey(editor, input);
   // Keys pressed while a dialog is open belong to the dialog.
   if (s.dialog !== null) return pass;
+  if (s.popover !== null && input.key === "Escape" && !input.composing) {
+    editor.run("closePopover");
+    return taken;
+  }
   const onEditor = s.workspace.screen === "editor";
   const editing = s.live.editingNodeId !== null;
   const command = input.ctrl || input.meta;
@@ -186,18 +192,6 @@ export function keyUp(editor: Editor, input: Pick<KeyInput, "code">): void {
     // A lone modifier is bound only when it is released without another key.
     acceptCapture(editor, capture.modifier);
   }
-}
-
-/** Starts waiting for a new binding of an action (the settings dialog's change button). */
-export function startCapture(editor: Editor, action: ShortcutActionId): void {
-  editor.store.update((s) => ({ ...s, shortcutCapture: { action, hint: "shortcutPressNew", modifier: null } }));
-}
-
-/** Ends waiting without binding anything (the dialog closed). */
-export function stopCapture(editor: Editor): void {
-  editor.store.update((s) =>
-    s.shortcutCapture.action === null ? s : { ...s, shortcutCapture: { action: null, hint: null, modifier: null } },
-  );
 }
 
 function captureKey(editor: Editor, input: KeyInput): KeyOutcome {

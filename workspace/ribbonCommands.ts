@@ -1,6 +1,5 @@
 // Command rows of the ribbon and the format panel themselves: which ribbon tab and menu show,
-// collapsing, the panel's tab and icon category, the sidebar, the light/dark switch, the view
-// toggles and the settings button. None of them touches a document.
+// collapsing, the panel's tab and icon category, the light/dark switch and the view toggles. None of them touches a document.
 import type { Editor } from "./editor";
 import { hasPrimary, type Command } from "./commandKit";
 import type { PanelTab, RibbonMenu, RibbonTab, ShellState } from "./shell";
@@ -38,10 +37,6 @@ export const ribbonCommands = {
   toggleDarkMode: { labels: { label: "darkMode" }, run: (editor) => flipSetting(editor, "darkMode") } as Command,
   toggleShowGrid: { labels: { label: "showGrid" }, run: (editor) => flipSetting(editor, "showGrid") } as Command,
   toggleShowTabBar: { labels: { label: "showTabBar" }, run: (editor) => flipSetting(editor, "showTabBar") } as Command,
-  toggleSidebar: {
-    labels: { label: "sidebar" },
-    run: (editor) => editShell(editor, (shell) => ({ sidebarOpen: !shell.sidebarOpen })),
-  } as Command,
   togglePanel: {
     labels: { label: "settingsPanel" },
     run: (editor) => editShell(editor, (shell) => ({ panelOpen: !shell.panelOpen })),
@@ -52,14 +47,7 @@ export const ribbonCommands = {
   } as Command<[PanelTab?]>,
   setPanelTab: { run: (editor, tab: PanelTab) => editShell(editor, { panelTab: tab }) } as Command<[PanelTab]>,
   setIconCategory: { run: (editor, id: string) => editShell(editor, { iconCategory: id }) } as Command<[string]>,
-  /** The settings button: the settings dialog opens, and with it keys belong to the dialog. */
-  openSettings: {
-    labels: { label: "settings" },
-    run: (editor) => {
-      editShell(editor, { openMenu: null });
-      editor.store.update((s) => (s.dialog === "settings" ? s : { ...s, dialog: "settings" }));
-    },
-  } as Command,
+  // The sidebar and the settings button run rows of shellCommands.ts (toggleSidebar, openSettings).
   dismissNotice: { run: (editor) => editShell(editor, { notice: null }) } as Command,
 
   /** The icon picker: the emoji becomes the primary topic's icon, or clears it when it already is. */

@@ -1,6 +1,5 @@
 // What the ribbon and the format panel remember while the interface runs: the ribbon tab, its
-// open menu and collapsed flag, the panel's open flag, tab and icon category, the outline
-// sidebar's open flag, and the notice shown when a chosen file is refused. None of it is saved.
+// open menu and collapsed flag, the panel's open flag, tab and icon category, and the notice shown when a chosen file is refused. None of it is saved.
 
 export const ribbonTabs = ["start", "insert", "pageStyle", "view"] as const;
 export type RibbonTab = (typeof ribbonTabs)[number];
@@ -16,7 +15,6 @@ export interface ShellState {
   readonly panelOpen: boolean;
   readonly panelTab: PanelTab;
   readonly iconCategory: string;
-  readonly sidebarOpen: boolean;
   /** A short line telling the user why a chosen file was refused; null when there is none. */
   readonly notice: string | null;
 }
@@ -28,6 +26,5 @@ export const initialShell: ShellState = {
   panelOpen: true,
   panelTab: "nodeStyle",
   iconCategory: "all",
-  sidebarOpen: false,
   notice: null,
 };

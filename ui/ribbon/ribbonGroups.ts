@@ -41,7 +41,7 @@ export const ribbonGroups: Record<RibbonTab, readonly RibbonGroup[]> = {
     { label: null, items: [
       { command: "undo", label: "undo", icon: "undo" },
       { command: "redo", label: "redo", icon: "redo" },
-      { command: "openFindReplace", label: "findReplace", icon: "findReplace" },
+      { command: "openFind", label: "findReplace", icon: "findReplace" },
       { command: "openRename", label: "rename", icon: "rename" },
     ] },
   ],
@@ -62,7 +62,7 @@ export const ribbonGroups: Record<RibbonTab, readonly RibbonGroup[]> = {
     { label: "statusZoom", items: ["zoom"] },
     { label: null, items: [
       { command: "toggleShowTabBar", label: "showTabBar", icon: "plusCircle", active: (s) => s.settings.showTabBar !== false },
-      { command: "toggleSidebar", label: "sidebar", icon: "sidebarLeft", active: (s) => s.shell.sidebarOpen },
+      { command: "toggleSidebar", label: "sidebar", icon: "sidebarLeft", active: (s) => s.sidebarOpen },
       { command: "togglePanel", label: "settingsPanel", icon: "sidebarRight", active: (s) => s.shell.panelOpen },
       { command: "toggleShowGrid", label: "showGrid", icon: "grid", active: (s) => s.settings.showGrid === true },
       { command: "toggleFocus", label: "focusMode", icon: "magnifier", active: (s) => s.focusId !== null },
