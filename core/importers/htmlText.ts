@@ -6,7 +6,7 @@ const BLOCKS = new Set([
   "p", "div", "li", "ul", "ol", "tr", "table", "blockquote", "pre", "h1", "h2", "h3", "h4", "h5", "h6", "dt", "dd", "section",
 ]);
 
-/** The plain text of an HTML fragment: lines trimmed, no blank lines at either end. */
+/** The plain text of an HTML fragment: one line per block or line break, lines trimmed, none blank. */
 export function htmlText(element: XmlElement): string {
   let out = "";
   let inPre = 0;
@@ -34,12 +34,11 @@ export function htmlText(element: XmlElement): string {
     stack.push({ exit: item });
     for (let i = item.children.length - 1; i >= 0; i--) stack.push(item.children[i]);
   }
-  const lines = out.split("\n").map((line) => line.replace(/[ \t]+/g, " ").trim());
-  const kept: string[] = [];
-  for (const line of lines) {
-    if (line === "" && (kept.length === 0 || kept[kept.length - 1] === "")) continue;
-    kept.push(line);
-  }
-  while (kept.length > 0 && kept[kept.length - 1] === "") kept.pop();
-  return kept.join("\n");
+  // Paragraphs become lines of their own without blank lines between them: topic titles and notes
+  // are drawn line by line, and a blank line would only make the box taller.
+  return out
+    .split("\n")
+    .map((line) => line.replace(/[ \t]+/g, " ").trim())
+    .filter((line) => line !== "")
+    .join("\n");
 }
