@@ -3,12 +3,12 @@
 // `ImportError`; any other exception fails with the seed that replays it.
 import { strToU8, zipSync } from "fflate";
 import { describe, expect, it } from "vitest";
-import { readNativeDocument, writeNativeDocument } from "../nativeFormat";
-import { importMapFile, type ImportDeps } from "../../workspace/importMaps";
-import type { ChosenFile } from "../../workspace/platform";
-import { FREEMIND_FIXTURE, OPML_FIXTURE, XMIND_FIXTURE, XMIND_JSON_CONTENT, XMIND_XML_CONTENT, xmindFile } from "./importFixtures";
-import { ImportError } from "./importError";
-import { parseXmlInNode } from "./nodeXml";
+import { readNativeDocument, writeNativeDocument } from "../core/nativeFormat";
+import { importMapFile, type ImportDeps } from "./importMaps";
+import type { ChosenFile } from "./platform";
+import { FREEMIND_FIXTURE, OPML_FIXTURE, XMIND_FIXTURE, XMIND_JSON_CONTENT, XMIND_XML_CONTENT, xmindFile } from "../core/importers/importFixtures";
+import { ImportError } from "../core/importers/importError";
+import { parseXmlInNode } from "../core/importers/nodeXml";
 
 const CASES_PER_FORMAT = 1500;
 

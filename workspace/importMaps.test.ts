@@ -1,11 +1,11 @@
 import { strToU8, zipSync } from "fflate";
 import { describe, expect, it } from "vitest";
-import { argbToCss, type MapDocument } from "../model";
-import { readNativeDocument, writeNativeDocument } from "../nativeFormat";
-import { normalizeLoadedDocument } from "../normalize";
-import { opmlText } from "../textFormats";
-import { importMapFile, type ImportDeps } from "../../workspace/importMaps";
-import type { ChosenFile } from "../../workspace/platform";
+import { argbToCss, type MapDocument } from "../core/model";
+import { readNativeDocument, writeNativeDocument } from "../core/nativeFormat";
+import { normalizeLoadedDocument } from "../core/normalize";
+import { opmlText } from "../core/textFormats";
+import { importMapFile, type ImportDeps } from "./importMaps";
+import type { ChosenFile } from "./platform";
 import {
   FREEMIND_FIXTURE,
   OPML_FIXTURE,
@@ -13,9 +13,9 @@ import {
   XMIND_JSON_CONTENT,
   XMIND_XML_FIXTURE,
   xmindFile,
-} from "./importFixtures";
-import { ImportError } from "./importError";
-import { parseXmlInNode } from "./nodeXml";
+} from "../core/importers/importFixtures";
+import { ImportError } from "../core/importers/importError";
+import { parseXmlInNode } from "../core/importers/nodeXml";
 
 const deps: ImportDeps = { parseXml: parseXmlInNode, layout: 0, edgeStyle: 0, rootColor: 4278221567, now: () => 1_700_000_000_000 };
 
