@@ -80,7 +80,7 @@ export function CanvasView() {
     (id: string, e: MouseEvent) => {
       e.preventDefault();
       e.stopPropagation();
-      editor.run("contextMenuTopic", id);
+      editor.run("contextMenuTopic", id, e.clientX, e.clientY, window.innerWidth, window.innerHeight);
     },
     [editor],
   );

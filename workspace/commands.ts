@@ -21,6 +21,7 @@ import { viewCommands } from "./viewCommands";
 
 export type { Command, CommandLabels } from "./commandKit";
 import { cancelGesture, exclusive, settleBeforeReplace, storeTyping, tabTicket, updateTab } from "./tabs";
+import { shellCommands } from "./shellCommands";
 import { doubleClickTopic, endGesture, movePointer, pressCanvas, pressTopic, type PointerInput } from "./gestures";
 
 /** The document with the given topics moved, each moved topic a new record. */
@@ -206,13 +207,13 @@ export const commands = {
   } as Command<[PointerInput]>,
   endGesture: { enabled: (s) => s.gesture.kind !== "none", run: (editor) => endGesture(editor) } as Command,
   doubleClickTopic: { run: (editor, id: string) => doubleClickTopic(editor, id) } as Command<[string]>,
-  /** The context request on a topic: it becomes the only selection. */
+  /** The context request on a topic at a window point: any gesture ends, then the popover opens there. */
   contextMenuTopic: {
-    run(editor, id: string) {
+    run(editor, id: string, x: number, y: number, windowWidth: number, windowHeight: number) {
       endGesture(editor);
-      editLive(editor, (live) => ({ ...live, selection: [id], primarySelection: id }));
+      editor.run("openPopover", id, x, y, windowWidth, windowHeight);
     },
-  } as Command<[string]>,
+  } as Command<[string, number, number, number, number]>,
 
   /**
    * A programmatic drag of topics: the press records the document (the snapshot), each move writes positions
@@ -304,6 +305,7 @@ export const commands = {
   setSpaceHeld: {
     run: (editor, held: boolean) => editor.store.update((s) => (s.spaceHeld === held ? s : { ...s, spaceHeld: held })),
   } as Command<[boolean]>,
+  ...shellCommands,
 } satisfies Record<string, Command<never[], unknown>>;
 
 export type CommandId = keyof typeof commands;

@@ -86,6 +86,10 @@ export function keyDown(editor: Editor, input: KeyInput, apple: boolean): KeyOut
   if (s.shortcutCapture.action !== null) return captureKey(editor, input);
   // Keys pressed while a dialog is open belong to the dialog.
   if (s.dialog !== null) return pass;
+  if (s.popover !== null && input.key === "Escape" && !input.composing) {
+    editor.run("closePopover");
+    return taken;
+  }
   const onEditor = s.workspace.screen === "editor";
   const editing = s.live.editingNodeId !== null;
   const command = input.ctrl || input.meta;

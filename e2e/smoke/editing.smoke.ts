@@ -35,7 +35,6 @@ describe("editing in the nodeloom window", () => {
         return undefined;
       }
     });
-    xdotool("windowactivate", "--sync", win);
     xdotool("windowfocus", "--sync", win);
     await sleep(300);
   });
@@ -84,7 +83,7 @@ describe("editing in the nodeloom window", () => {
   };
   const keys = async (...names: string[]) => {
     for (const name of names) {
-      xdotool("key", "--window", win, name);
+      xdotool("key", name);
       await sleep(60);
     }
     await sleep(150);
@@ -102,7 +101,11 @@ describe("editing in the nodeloom window", () => {
   it("clicks, adds, types, converts, drags, selects, pans and undoes back to the first map", async () => {
     const first = await documentText();
     const root = await byText("メインテーマ");
+    // The root starts selected alone, and a second click on the only selected topic edits it:
+    // a click on the empty canvas first, then on the root, selects it without editing.
+    await click(root.x, root.y + 200);
     await click(root.x, root.y);
+    expect(await host.evaluate(`return window.nodeloomTest.state().live.editingNodeId`)).toBeNull();
 
     await keys("Tab");
     xdotool("type", "--delay", "40", "Hello");
@@ -142,11 +145,11 @@ describe("editing in the nodeloom window", () => {
     // Space held: the drag pans the view and moves no topic.
     const beforePan = await host.evaluate<{ x: number; y: number }>(`return window.nodeloomTest.state().view.offset`);
     const docBeforePan = await documentText();
-    xdotool("keydown", "--window", win, "space");
+    xdotool("keydown", "space");
     await sleep(100);
     await drag({ x: h.x, y: h.y }, { x: h.x + 120, y: h.y + 60 });
     await release();
-    xdotool("keyup", "--window", win, "space");
+    xdotool("keyup", "space");
     await sleep(150);
     const afterPan = await host.evaluate<{ x: number; y: number }>(`return window.nodeloomTest.state().view.offset`);
     expect(afterPan.x - beforePan.x).toBeCloseTo(120, 0);
