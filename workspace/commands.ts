@@ -17,6 +17,7 @@ import { mergeSettings, persistSettings, type AppSettings } from "./settings";
 import type { ShortcutActionId } from "./shortcuts";
 import { noGesture, noTyping, type EditorState } from "./store";
 import { editCommand, editLive, hasPrimary, hasSelection, onEditor, setView, type Command } from "./commandKit";
+import { viewCommands } from "./viewCommands";
 
 export type { Command, CommandLabels } from "./commandKit";
 import { cancelGesture, exclusive, settleBeforeReplace, storeTyping, tabTicket, updateTab } from "./tabs";
@@ -249,6 +250,7 @@ export const commands = {
   /** Ends a gesture without its effect: a drag puts back the document it began from. */
   cancelGesture: { run: (editor) => editor.store.update(cancelGesture) } as Command,
 
+  ...viewCommands,
   zoomIn: { run: (editor) => setView(editor, zoomIn) } as Command,
   zoomOut: { run: (editor) => setView(editor, zoomOut) } as Command,
   setZoom: { run: (editor, zoom: number) => setView(editor, (v) => setZoom(v, zoom)) } as Command<[number]>,

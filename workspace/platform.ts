@@ -22,6 +22,8 @@ export interface ChosenFile {
   readonly size: number;
   text(): Promise<string>;
   dataUrl(): Promise<string>;
+  /** The raw bytes, where the platform can read them directly (binary imports such as XMind). */
+  bytes?(): Promise<Uint8Array>;
 }
 
 export interface Platform {

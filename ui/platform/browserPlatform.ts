@@ -12,6 +12,7 @@ function chosenFile(file: File): ChosenFile {
     type: file.type,
     size: file.size,
     text: () => file.text(),
+    bytes: async () => new Uint8Array(await file.arrayBuffer()),
     dataUrl: () =>
       new Promise((resolve, reject) => {
         const reader = new FileReader();
