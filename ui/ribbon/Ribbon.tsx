@@ -1,3 +1,4 @@
+import { zoomToFitLabel } from "../../workspace/viewCommands";
 import { useEffect } from "react";
 import { useEditor, useEditorObject } from "../../canvas/useEditor";
 import { edgeStyleLabelKeys, layoutLabelKeys, ribbonTabKey } from "../../workspace/labelKeys";
@@ -70,11 +71,15 @@ function ZoomControl() {
   const zoom = useEditor((s) => s.view.zoom);
   const out = useCommand("zoomOut");
   const into = useCommand("zoomIn");
+  const fit = useCommand("zoomToFit");
+  const { locale } = useText();
   return (
     <div className="zoom-control">
       <button type="button" tabIndex={-1} data-command="zoomOut" onMouseDown={keepFocus} onClick={() => out.run()}><Icon name="minus" size={14} /></button>
       <span className="zoom-label">{Math.round(zoom * 100)}%</span>
       <button type="button" tabIndex={-1} data-command="zoomIn" onMouseDown={keepFocus} onClick={() => into.run()}><Icon name="plus" size={14} /></button>
+      <button type="button" tabIndex={-1} data-command="zoomToFit" className="zoom-fit" title={zoomToFitLabel(locale)} aria-label={zoomToFitLabel(locale)}
+        onMouseDown={keepFocus} onClick={() => fit.run()}>⤢</button>
     </div>
   );
 }
