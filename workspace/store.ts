@@ -36,6 +36,12 @@ export interface TabState {
   file: MapDocument;
   filePath: string | null;
   isSaved: boolean;
+  /**
+   * The undo depth of the document last saved, or null when it is out of reach; absent in
+   * records that carry no history position (the session's), which then count the current
+   * depth as saved when `isSaved` is true.
+   */
+  savedAt?: number | null;
   undoStack: readonly HistoryEntry[];
   redoStack: readonly HistoryEntry[];
 }
@@ -167,6 +173,7 @@ export function liveStateFrom(tab: TabState): LiveState {
   return createLiveState(tab.file, {
     filePath: tab.filePath,
     isSaved: tab.isSaved,
+    savedAt: tab.savedAt,
     undoStack: tab.undoStack,
     redoStack: tab.redoStack,
   });
