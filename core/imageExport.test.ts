@@ -7,7 +7,7 @@ const rootOnly = (): MapDocument => buildDocument({ root: [] }, { root: { positi
 
 describe("buildMapSvg", () => {
   it("draws a lone root with the bounds, background, box and text at the documented places", () => {
-    const svg = buildMapSvg(rootOnly(), new Map([["root", { width: 100, height: 38 }]]));
+    const svg = buildMapSvg(rootOnly(), new Map([["root", { w: 100, h: 38 }]]));
     expect(svg.startsWith('<svg xmlns="http://www.w3.org/2000/svg" width="180" height="118" viewBox="60 241 180 118"><defs></defs>')).toBe(true);
     expect(svg).toContain('<rect x="60" y="241" width="180" height="118" fill="#fafafa"/>');
     expect(svg).toContain('<rect x="100" y="281" width="100" height="38" rx="18" fill="white" stroke="#007aff" stroke-width="1.5"/>');

@@ -6,7 +6,7 @@ import type { NodeSize } from "./metrics";
 import { escapeXml } from "./textFormats";
 
 /** The size a topic missing from the size table is drawn at. */
-const MISSING_SIZE: NodeSize = { width: 100, height: 30 };
+const MISSING_SIZE: NodeSize = { w: 100, h: 30 };
 const MARGIN = 40;
 const DEFAULT_CROSS_LINK_COLOR = 4286340287;
 
@@ -40,7 +40,7 @@ export function svgBounds(doc: MapDocument, sizes: ReadonlyMap<string, NodeSize>
   let maxX = -Infinity;
   let maxY = -Infinity;
   for (const node of Object.values(doc.nodes)) {
-    const { width, height } = sizeOf(sizes, node.id);
+    const { w: width, h: height } = sizeOf(sizes, node.id);
     const { dx, dy } = node.position;
     minX = Math.min(minX, dx - width / 2);
     minY = Math.min(minY, dy - height / 2);
@@ -104,7 +104,7 @@ export function buildMapSvg(doc: MapDocument, sizes: ReadonlyMap<string, NodeSiz
   return out.join("");
 }
 
-function topicBox(node: MapNode, { width: w, height: h }: NodeSize): string {
+function topicBox(node: MapNode, { w, h }: NodeSize): string {
   const { dx, dy } = node.position;
   const fontSize = node.fontSize || 14;
   const text = typeof node.text === "string" ? node.text : "";

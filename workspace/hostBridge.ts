@@ -27,6 +27,7 @@ export interface HostServices {
 interface HostWindow {
   nodeloomHost?: Partial<HostServices>;
   nodeloomBeforeClose?: () => Promise<void>;
+  nodeloomDroppedFile?: (name: string, text: string) => void;
 }
 
 /** The host's services when both are present, else null. */
@@ -47,4 +48,13 @@ export function getHostServices(win: object = globalThis): HostServices | null {
  */
 export function setBeforeCloseHandler(handler: () => Promise<void>, win: object = globalThis): void {
   (win as HostWindow).nodeloomBeforeClose = handler;
+}
+
+/**
+ * Registers what happens to a file dropped on the window. The host takes every drop (the web view
+ * would otherwise navigate to the file), reads the file's text within its size limit and calls
+ * this with the file's name and text; the page never reads the path itself.
+ */
+export function setDropHandler(handler: (name: string, text: string) => void, win: object = globalThis): void {
+  (win as HostWindow).nodeloomDroppedFile = handler;
 }

@@ -23,6 +23,7 @@ import type { AppSettings } from "./settings";
 import type { ShortcutActionId, ShortcutBinding } from "./shortcuts";
 import { createLiveState, type LiveState } from "./liveState";
 import type { HistoryEntry } from "./historyStep";
+import type { Notice } from "./notices";
 
 export type { LiveState };
 
@@ -107,6 +108,8 @@ export interface EditorState {
   typing: TypingState;
   /** The modal dialog that is open, or null; while one is open, keys belong to it. */
   dialog: string | null;
+  /** Messages shown to the user until dismissed, oldest first (notices.ts). */
+  notices: readonly Notice[];
   shortcutCapture: ShortcutCapture;
 }
 
@@ -192,6 +195,7 @@ export function initialEditorState(settings: AppSettings, placeholder: MapDocume
     canvasSize: { width: 0, height: 0 },
     typing: noTyping,
     dialog: null,
+    notices: [],
     shortcutCapture: { action: null, hint: null, modifier: null },
   };
 }
