@@ -1,6 +1,8 @@
 import type { CSSProperties } from "react";
 import { CanvasView } from "../canvas/CanvasView";
 import { InputHandlers } from "./InputHandlers";
+import { Notices } from "./Notices";
+import { UnsavedPrompt } from "./UnsavedPrompt";
 import { themeVariables } from "./theme/tokens";
 import { useEditor } from "../canvas/useEditor";
 
@@ -23,6 +25,8 @@ export function App() {
           </div>
         </main>
       )}
+      <Notices />
+      <UnsavedPrompt />
     </div>
   );
 }

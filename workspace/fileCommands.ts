@@ -309,7 +309,8 @@ function openDropped(editor: Editor, name: string, text: string): Promise<void> 
   const file: ChosenFile = {
     name,
     type: "",
-    size: new TextEncoder().encode(text).length,
+    // The host read the file within its own limit; the text's length stands in for its size.
+    size: text.length,
     text: async () => text,
     dataUrl: async () => "",
   };

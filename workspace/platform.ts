@@ -116,7 +116,7 @@ export function standInPlatform(
     async renderImage(_svg, width, height, type, quality) {
       platform.renders.push({ width, height, type, quality });
       // Bytes that say what was asked for, so a test can tell the files apart.
-      return new TextEncoder().encode(`${type} ${width}x${height}`);
+      return Uint8Array.from(`${type} ${width}x${height}`, (c) => c.charCodeAt(0));
     },
     logError(line) {
       platform.errors.push(line);
