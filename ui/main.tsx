@@ -12,7 +12,7 @@ import "./styles.css";
 async function start() {
   const platform = browserPlatform(await openStorage());
   const editor = createEditor(platform);
-  setDropHandler((name, text) => void editor.run("openDroppedFile", name, text));
+  setDropHandler((name, text, size, error) => void editor.run("openDroppedFile", name, text, size, error));
   if (import.meta.env.MODE === "e2e") {
     const { installTestHooks } = await import("./testHooks");
     installTestHooks(editor);

@@ -3,7 +3,7 @@
 // PNG, SVG and PDF into the download folder, and a save into a folder turned read-only, which
 // must leave the tab unsaved, show the notice and download a copy.
 import { execFileSync } from "node:child_process";
-import { chmodSync, existsSync, readdirSync, readFileSync } from "node:fs";
+import { chmodSync, existsSync, mkdirSync, readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { HostProcess, screenshotDir, sleep, waitFor, windowId, windowScreenshot } from "./hostProcess";
@@ -132,7 +132,7 @@ describe("files in the nodeloom window", () => {
 
   it("a save into a read-only folder leaves the tab unsaved, shows the notice and downloads a copy", async () => {
     const folder = join(host.folders.documents, "locked");
-    execFileSync("mkdir", ["-p", folder]);
+    mkdirSync(folder, { recursive: true });
     const path = join(folder, "locked.nloom");
     host.answerSaveDialog(path);
     await host.evaluate(`await window.nodeloomTest.run("saveAs")`);

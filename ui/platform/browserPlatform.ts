@@ -54,7 +54,7 @@ function decodeImageSize(dataUrl: string): Promise<{ width: number; height: numb
   });
 }
 
-function download(name: string, data: string | Uint8Array, type: string): void {
+function startDownload(name: string, data: string | Uint8Array, type: string): void {
   const blob = new Blob([data as BlobPart], { type });
   const url = URL.createObjectURL(blob);
   const link = document.createElement("a");
@@ -110,7 +110,26 @@ function renderImage(svg: string, width: number, height: number, type: ImageType
   });
 }
 
+/**
+ * Downloads one after another. In the web view a download starts as a navigation to the link,
+ * and a second link clicked before the first navigation became a download cancels it: two
+ * exports in a row would leave only the second file. Each link therefore waits a moment after the
+ * one before it.
+ */
+function downloadQueue(): Platform["download"] {
+  const GAP_MS = 400;
+  let nextFree = 0;
+  return (name, data, type) => {
+    const now = Date.now();
+    const at = Math.max(now, nextFree);
+    nextFree = at + GAP_MS;
+    if (at === now) startDownload(name, data, type);
+    else setTimeout(() => startDownload(name, data, type), at - now);
+  };
+}
+
 export function browserPlatform(storage: KeyValueStorage): Platform {
+  const download = downloadQueue();
   return {
     storage,
     host: getHostServices(),
