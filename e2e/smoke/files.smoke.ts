@@ -124,7 +124,7 @@ describe("files in the nodeloom window", () => {
     expect(size).toBe(`${Math.ceil(width * 2)} ${Math.ceil(height * 2)}`);
     const info = execFileSync("pdfinfo", [pdf], { encoding: "utf8" });
     expect(info).toMatch(/Pages:\s+1\n/);
-    expect(info).toContain(`Page size:      ${Math.ceil(width * 2)} x ${Math.ceil(height * 2)} pts`);
+    expect(info).toMatch(new RegExp(`Page size:\\s+${Math.ceil(width * 2)} x ${Math.ceil(height * 2)} pts`));
     // Kept beside the report so the pictures can be looked at.
     execFileSync("cp", [png, join(screenshotDir, "files-export.png")]);
     execFileSync("pdftoppm", ["-png", "-r", "72", "-singlefile", pdf, join(screenshotDir, "files-export-pdf")]);
@@ -138,7 +138,13 @@ describe("files in the nodeloom window", () => {
     await host.evaluate(`await window.nodeloomTest.run("saveAs")`);
     expect(existsSync(path)).toBe(true);
     const before = readFileSync(path, "utf8");
-    chmodSync(folder, 0o555);
+    // Read-only for the user; the superuser ignores that, so the folder is made immutable too.
+    const lock = (on: boolean) => {
+      if (!on && process.getuid?.() === 0) execFileSync("chattr", ["-i", folder]);
+      chmodSync(folder, on ? 0o555 : 0o755);
+      if (on && process.getuid?.() === 0) execFileSync("chattr", ["+i", folder]);
+    };
+    lock(true);
     try {
       await host.evaluate(`window.nodeloomTest.run("select", ["root"]); window.nodeloomTest.run("addChild");`);
       await focusMain();
@@ -153,7 +159,7 @@ describe("files in the nodeloom window", () => {
       await sleep(300);
       windowScreenshot("Nodeloom", join(screenshotDir, "files-save-failed.png"));
     } finally {
-      chmodSync(folder, 0o755);
+      lock(false);
     }
   });
 });
