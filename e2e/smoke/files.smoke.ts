@@ -97,6 +97,7 @@ describe("files in the nodeloom window", () => {
     xdotool("key", "Return");
     await waitFor(async () => (await live()).count === 4, 10_000);
     expect(await live()).toMatchObject({ isSaved: true, filePath: null, fileName: "plan" });
+    await sleep(500);
     windowScreenshot("Nodeloom", join(screenshotDir, "files-reopened.png"));
   });
 
