@@ -31,8 +31,22 @@ try {
   for (const size of SIZES) {
     const path = join(host.folders.documents, `bench-${size}.nloom`);
     writeFileSync(path, writeNativeDocument(layoutDocument(syntheticMap(size), 0)));
-    // The shown map counts as saved, so Ctrl+O goes straight to the chooser.
-    await host.evaluate(`window.nodeloomTest.loadMap(window.nodeloomTest.state().live.document, { asIs: true })`);
+    // The shown map counts as saved, so Ctrl+O goes straight to the chooser. The stages of the
+    // open are stamped: chooser answered, text read, document in the store.
+    await host.evaluate(`
+      const t = window.nodeloomTest;
+      t.loadMap(t.state().live.document, { asIs: true });
+      const platform = t.editor.platform;
+      const choose = platform.chooseFile;
+      window.openStages = {};
+      platform.chooseFile = (accept) => choose(accept).then((file) => {
+        window.openStages.chosen = Date.now();
+        return file && { ...file, name: file.name, size: file.size,
+          text: () => file.text().then((text) => ((window.openStages.read = Date.now()), text)) };
+      });
+      const stop = t.store.subscribe(() => {
+        if (Object.keys(t.state().live.document.nodes).length === ${size}) { window.openStages.loaded = Date.now(); stop(); }
+      });`);
     xdotool("windowfocus", "--sync", win);
     await sleep(300);
     xdotool("key", "ctrl+o");
@@ -59,6 +73,7 @@ try {
       }
       await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
       return Date.now();`);
+    const stages = await host.evaluate<{ chosen: number; read: number; loaded: number }>(`return window.openStages`);
     host.answerSaveDialog(join(host.folders.documents, `saved-${size}.nloom`));
     const save = await host.evaluate<number>(`
       const t0 = performance.now();
@@ -73,6 +88,7 @@ try {
     rows.push({
       topics: String(size),
       "open until drawn (ms)": String(drawnAt - chosenAt),
+      "chooser closing / read / parse+layout / draw (ms)": [stages.chosen - chosenAt, stages.read - stages.chosen, stages.loaded - stages.read, drawnAt - stages.loaded].join(" / "),
       "save end to end (ms)": save.toFixed(0),
       "export PNG (ms)": exports.png.toFixed(0),
       "export PDF (ms)": exports.pdf.toFixed(0),
