@@ -2,8 +2,8 @@
 // xdotool), save again with Ctrl+S, reopen the file through the web view's own chooser, export
 // PNG, SVG and PDF into the download folder, and a save into a folder turned read-only, which
 // must leave the tab unsaved, show the notice and download a copy.
-import { execFileSync } from "node:child_process";
-import { chmodSync, existsSync, mkdirSync, readdirSync, readFileSync } from "node:fs";
+import { execFileSync, spawn } from "node:child_process";
+import { chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { HostProcess, screenshotDir, sleep, waitFor, windowId, windowScreenshot } from "./hostProcess";
@@ -161,6 +161,40 @@ describe("files in the nodeloom window", () => {
       windowScreenshot("Nodeloom", join(screenshotDir, "files-save-failed.png"));
     } finally {
       lock(false);
+    }
+  });
+
+  it("imports a file dragged from outside and dropped on the window", async () => {
+    const dropped = join(host.folders.desktop, "dropped.nloom");
+    const doc = JSON.parse(await host.evaluate<string>(`return JSON.stringify(window.nodeloomTest.state().live.document)`));
+    doc.nodes[doc.rootId].text = "Dropped map";
+    doc.fileName = "";
+    writeFileSync(dropped, JSON.stringify(doc));
+    await host.evaluate(`window.nodeloomTest.loadMap(window.nodeloomTest.state().live.document, { asIs: true })`);
+    // A small GTK window plays the file manager: it offers the file as a text/uri-list drag.
+    const source = spawn("/usr/bin/python3", [join(import.meta.dirname, "tools", "drag_source.py"), dropped, "1320", "100"], {
+      stdio: ["ignore", "pipe", "inherit"],
+      env: { ...process.env, GSETTINGS_BACKEND: "memory", NO_AT_BRIDGE: "1" },
+    });
+    try {
+      const sourceWindow = await awaitWindow("^Drag source$");
+      await sleep(500);
+      xdotool("mousemove", "--window", sourceWindow, "100", "60");
+      xdotool("mousedown", "1");
+      for (let i = 1; i <= 20; i++) {
+        xdotool("mousemove", String(Math.round(1420 - (780 * i) / 20)), String(Math.round(160 + (240 * i) / 20)));
+        await sleep(40);
+      }
+      await sleep(300);
+      xdotool("mouseup", "1");
+      await waitFor(async () => (await host.evaluate<string>(`
+        const d = window.nodeloomTest.state().live.document; return d.nodes[d.rootId].text;`)) === "Dropped map", 10_000);
+      expect(await live()).toMatchObject({ isSaved: true, filePath: null, fileName: "dropped" });
+      await sleep(500);
+      // The main window by its id: the drag may leave a second window of that title mapped a while.
+      execFileSync("import", ["-window", win, join(screenshotDir, "files-dropped.png")]);
+    } finally {
+      source.kill();
     }
   });
 });
