@@ -303,15 +303,20 @@ export function loadDocument(editor: Editor, ticket: TabTicket, doc: MapDocument
   return loaded;
 }
 
-/** A file dropped on the window, its text read by the host: imported into the active tab. */
-function openDropped(editor: Editor, name: string, text: string): Promise<void> {
+/**
+ * A file dropped on the window, read by the host: imported into the active tab through the same
+ * checks as a chosen file. A file the host did not read comes with its size or the read error.
+ */
+function openDropped(editor: Editor, name: string, text: string, size = text.length, error = ""): Promise<void> {
   const ticket = tabTicket(editor);
   const file: ChosenFile = {
     name,
     type: "",
-    // The host read the file within its own limit; the text's length stands in for its size.
-    size: text.length,
-    text: async () => text,
+    size,
+    text: async () => {
+      if (error !== "") throw new Error(error);
+      return text;
+    },
     dataUrl: async () => "",
   };
   return exclusive(editor, `${IMPORT_FLOW.key}:${ticket.tabId}`, async () => {
@@ -414,8 +419,8 @@ export const fileCommands = {
   /** A file dropped on the window; the host hands over its name and text. */
   openDroppedFile: {
     enabled: onEditor,
-    run: (editor, name: string, text: string) => openDropped(editor, name, text),
-  } as Command<[string, string], Promise<void>>,
+    run: (editor, name: string, text: string, size?: number, error?: string) => openDropped(editor, name, text, size, error),
+  } as Command<[string, string, number?, string?], Promise<void>>,
   /** The unsaved-changes prompt's buttons; a click on its backdrop is "cancel". */
   answerUnsavedPrompt: {
     enabled: (s) => s.dialog === UNSAVED_PROMPT,

@@ -27,7 +27,7 @@ export interface HostServices {
 interface HostWindow {
   nodeloomHost?: Partial<HostServices>;
   nodeloomBeforeClose?: () => Promise<void>;
-  nodeloomDroppedFile?: (name: string, text: string) => void;
+  nodeloomDroppedFile?: DropHandler;
 }
 
 /** The host's services when both are present, else null. */
@@ -51,10 +51,16 @@ export function setBeforeCloseHandler(handler: () => Promise<void>, win: object 
 }
 
 /**
+ * A file dropped on the window: its name, its text, its size in bytes, and an error text when the
+ * host could not read it ("" otherwise). A file over the host's size limit comes without text.
+ */
+export type DropHandler = (name: string, text: string, size: number, error: string) => void;
+
+/**
  * Registers what happens to a file dropped on the window. The host takes every drop (the web view
  * would otherwise navigate to the file), reads the file's text within its size limit and calls
- * this with the file's name and text; the page never reads the path itself.
+ * this; the page never reads the path itself.
  */
-export function setDropHandler(handler: (name: string, text: string) => void, win: object = globalThis): void {
+export function setDropHandler(handler: DropHandler, win: object = globalThis): void {
   (win as HostWindow).nodeloomDroppedFile = handler;
 }
