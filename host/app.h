@@ -57,6 +57,8 @@ class App {
   void chooseSavePath(JSCValue* request, WebKitScriptMessageReply* reply);
   void writeTextToFile(JSCValue* request, WebKitScriptMessageReply* reply);
   void finishClosing();
+  void handDroppedFileToPage(const std::string& path);
+  void callDropHandler(const std::string& name, const std::string& text, goffset size, const std::string& error);
 
   AssetStore store_;
   std::vector<std::string> storeScriptHashes_;

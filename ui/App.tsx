@@ -7,11 +7,12 @@ import { RenameDialog } from "./shell/RenameDialog";
 import { SettingsDialog } from "./shell/SettingsDialog";
 import { Sidebar } from "./shell/Sidebar";
 import { StatusBar } from "./shell/StatusBar";
+import { Notices } from "./Notices";
+import { UnsavedPrompt } from "./UnsavedPrompt";
 import { themeVariables } from "./theme/tokens";
 import { useEditor } from "../canvas/useEditor";
 import { Ribbon } from "./ribbon/Ribbon";
 import { FormatPanel } from "./panel/FormatPanel";
-import { Notice } from "./Notice";
 import { effectiveLocale } from "../workspace/settings";
 
 /** Languages written from right to left: the window's layout mirrors for them, the map does not. */
@@ -42,7 +43,6 @@ export function App() {
             <Sidebar />
             <CanvasView />
             <FormatPanel />
-            <Notice />
           </div>
           <StatusBar />
         </main>
@@ -51,6 +51,8 @@ export function App() {
       {dialog === "rename" && <RenameDialog />}
       {dialog === "settings" && <SettingsDialog />}
       <Popover />
+      <Notices />
+      <UnsavedPrompt />
     </div>
   );
 }

@@ -1,6 +1,7 @@
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
 import { createEditor } from "../workspace/editor";
+import { setDropHandler } from "../workspace/hostBridge";
 import { showPlaceholderEditor } from "../workspace/tabs";
 import { EditorProvider } from "../canvas/useEditor";
 import { App } from "./App";
@@ -11,6 +12,7 @@ import "./styles.css";
 async function start() {
   const platform = browserPlatform(await openStorage());
   const editor = createEditor(platform);
+  setDropHandler((name, text, size, error) => void editor.run("openDroppedFile", name, text, size, error));
   if (import.meta.env.MODE === "e2e") {
     const { installTestHooks } = await import("./testHooks");
     installTestHooks(editor);

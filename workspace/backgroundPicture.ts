@@ -1,10 +1,8 @@
 // Chosen pictures: the size limit shared by topic and background pictures, and the background
 // picture's processing (scaled to at most 1920 pixels a side and stored as a JPEG).
-import { jaOrEn } from "../strings/jaOrEn";
 import type { Editor } from "./editor";
 import type { ChosenFile } from "./platform";
-import { effectiveLocale } from "./settings";
-import { editShell } from "./ribbonCommands";
+import { showNotice } from "./notices";
 
 /**
  * Files larger than this are refused before they are read: a picture is stored inside the map as
@@ -34,14 +32,8 @@ export function backgroundPictureSize(width: number, height: number): { width: n
 export function acceptPicture(editor: Editor, file: ChosenFile | null): file is ChosenFile {
   if (!file || typeof file.type !== "string" || !file.type.startsWith("image/")) return false;
   if (file.size > PICTURE_SIZE_LIMIT) {
-    const locale = effectiveLocale(editor.store.getState().settings);
-    const mb = Math.round(PICTURE_SIZE_LIMIT / (1024 * 1024));
-    const notice = jaOrEn(
-      locale,
-      `画像が大きすぎます（${mb} MB まで）：${file.name}`,
-      `The picture is too large (${mb} MB at most): ${file.name}`,
-    );
-    editShell(editor, { notice });
+    const limitMB = Math.round(PICTURE_SIZE_LIMIT / (1024 * 1024));
+    showNotice(editor, editor.store.getState().workspace.activeTabId, { kind: "pictureTooLarge", name: file.name, limitMB });
     editor.platform.logError("Picture file too large");
     return false;
   }

@@ -16,6 +16,7 @@ import { commitFromSnapshot, redo, undo } from "./history";
 import { mergeSettings, persistSettings, type AppSettings } from "./settings";
 import type { ShortcutActionId } from "./shortcuts";
 import { noGesture, noTyping, type EditorState } from "./store";
+import { fileCommands } from "./fileCommands";
 import { editCommand, editLive, hasPrimary, hasSelection, onEditor, setView, type Command } from "./commandKit";
 import { viewCommands } from "./viewCommands";
 
@@ -36,6 +37,7 @@ function withPositions(doc: MapDocument, positions: Readonly<Record<string, Node
 }
 
 export const commands = {
+  ...fileCommands,
   undo: {
     labels: { label: "undo" },
     shortcuts: ["undo"],

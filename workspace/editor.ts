@@ -27,6 +27,8 @@ export interface Editor {
   clipboard: SubtreeClipboard;
   /** Keys of the asynchronous tasks in flight ("save:" + tab id and the like). */
   readonly inFlight: Map<string, Promise<unknown>>;
+  /** The flows waiting for the user's answer to a dialog, by the dialog's name. */
+  readonly waiting: Map<string, (answer: unknown) => void>;
   /** What the editing operations need: interface texts in the current language, ids, measurement. */
   deps(): EditDeps;
   /** The picture and clipboard paths' platform pieces. */
@@ -62,6 +64,7 @@ export function createEditor(platform: Platform, options: EditorOptions = {}): E
     measurer,
     clipboard: EMPTY_CLIPBOARD,
     inFlight: new Map(),
+    waiting: new Map(),
     deps: () => ({
       translate: translateText,
       locale: effectiveLocale(store.getState().settings),

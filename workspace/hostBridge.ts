@@ -27,6 +27,7 @@ export interface HostServices {
 interface HostWindow {
   nodeloomHost?: Partial<HostServices>;
   nodeloomBeforeClose?: () => Promise<void>;
+  nodeloomDroppedFile?: DropHandler;
 }
 
 /** The host's services when both are present, else null. */
@@ -47,4 +48,19 @@ export function getHostServices(win: object = globalThis): HostServices | null {
  */
 export function setBeforeCloseHandler(handler: () => Promise<void>, win: object = globalThis): void {
   (win as HostWindow).nodeloomBeforeClose = handler;
+}
+
+/**
+ * A file dropped on the window: its name, its text, its size in bytes, and an error text when the
+ * host could not read it ("" otherwise). A file over the host's size limit comes without text.
+ */
+export type DropHandler = (name: string, text: string, size: number, error: string) => void;
+
+/**
+ * Registers what happens to a file dropped on the window. The host takes every drop (the web view
+ * would otherwise navigate to the file), reads the file's text within its size limit and calls
+ * this; the page never reads the path itself.
+ */
+export function setDropHandler(handler: DropHandler, win: object = globalThis): void {
+  (win as HostWindow).nodeloomDroppedFile = handler;
 }

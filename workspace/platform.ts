@@ -26,6 +26,9 @@ export interface ChosenFile {
   bytes?(): Promise<Uint8Array>;
 }
 
+/** The raster encodings the picture exports use. */
+export type ImageType = "image/png" | "image/jpeg";
+
 export interface Platform {
   readonly storage: KeyValueStorage;
   /** The desktop host's two services, or null in a plain browser. */
@@ -53,6 +56,13 @@ export interface Platform {
   encodeJpeg(dataUrl: string, width: number, height: number, quality: number): Promise<string | null>;
   /** Offers data as a download under the given file name. */
   download(name: string, data: string | Uint8Array, type: string): void;
+  /**
+   * Draws an SVG text into a raster of exactly `width` × `height` pixels (the drawing stretched to
+   * fill it) over an opaque background of `background`, and encodes it as PNG or as JPEG at
+   * `quality`. Rejects with "Failed to load generated SVG", "Failed to create rendering context"
+   * or "Failed to generate image blob".
+   */
+  renderImage(svg: string, width: number, height: number, type: ImageType, quality: number, background: string): Promise<Uint8Array>;
   /** One English line on the console. */
   logError(line: string): void;
 }
@@ -66,6 +76,8 @@ export interface StandInPlatform extends Platform {
   readonly clipboardWrites: string[];
   readonly downloads: { name: string; data: string | Uint8Array; type: string }[];
   readonly errors: string[];
+  /** Every raster asked for: its size, type and quality. */
+  readonly renders: { width: number; height: number; type: ImageType; quality: number }[];
   /** The next answers of `chooseFile`, taken in order; null (cancel) once they run out. */
   readonly chosenFiles: (ChosenFile | null)[];
 }
@@ -109,6 +121,11 @@ export function standInPlatform(
     download(name, data, type) {
       platform.downloads.push({ name, data, type });
     },
+    async renderImage(_svg, width, height, type, quality) {
+      platform.renders.push({ width, height, type, quality });
+      // Bytes that say what was asked for, so a test can tell the files apart.
+      return Uint8Array.from(`${type} ${width}x${height}`, (c) => c.charCodeAt(0));
+    },
     logError(line) {
       platform.errors.push(line);
     },
@@ -127,6 +144,7 @@ export function standInPlatform(
     },
     clipboardWrites: [],
     downloads: [],
+    renders: [],
     errors: [],
     chosenFiles: [],
     ...overrides,

@@ -48,7 +48,6 @@ export const ribbonCommands = {
   setPanelTab: { run: (editor, tab: PanelTab) => editShell(editor, { panelTab: tab }) } as Command<[PanelTab]>,
   setIconCategory: { run: (editor, id: string) => editShell(editor, { iconCategory: id }) } as Command<[string]>,
   // The sidebar and the settings button run rows of shellCommands.ts (toggleSidebar, openSettings).
-  dismissNotice: { run: (editor) => editShell(editor, { notice: null }) } as Command,
 
   /** The icon picker: the emoji becomes the primary topic's icon, or clears it when it already is. */
   toggleTopicIcon: {

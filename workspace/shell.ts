@@ -1,5 +1,5 @@
 // What the ribbon and the format panel remember while the interface runs: the ribbon tab, its
-// open menu and collapsed flag, the panel's open flag, tab and icon category, and the notice shown when a chosen file is refused. None of it is saved.
+// open menu and collapsed flag, the panel's open flag, tab and icon category. None of it is saved.
 
 export const ribbonTabs = ["start", "insert", "pageStyle", "view"] as const;
 export type RibbonTab = (typeof ribbonTabs)[number];
@@ -16,7 +16,6 @@ export interface ShellState {
   readonly panelTab: PanelTab;
   readonly iconCategory: string;
   /** A short line telling the user why a chosen file was refused; null when there is none. */
-  readonly notice: string | null;
 }
 
 export const initialShell: ShellState = {
@@ -26,5 +25,4 @@ export const initialShell: ShellState = {
   panelOpen: true,
   panelTab: "nodeStyle",
   iconCategory: "all",
-  notice: null,
 };

@@ -79,9 +79,9 @@ describe("background picture", () => {
     const depth = live().undoStack.length;
     platform.chosenFiles.push(file("image/png", PICTURE_SIZE_LIMIT + 1, "huge.png"), file("image/jpeg", PICTURE_SIZE_LIMIT + 1, "big.jpg"));
     await editor.run("chooseBackgroundPicture");
-    expect(editor.store.getState().shell.notice).toBe("The picture is too large (10 MB at most): huge.png");
+    expect(editor.store.getState().notices.map((n) => n.kind === "pictureTooLarge" && n.name)).toEqual(["huge.png"]);
     await editor.run("addImage");
-    expect(editor.store.getState().shell.notice).toContain("big.jpg");
+    expect(editor.store.getState().notices.map((n) => n.kind === "pictureTooLarge" && n.name)).toEqual(["big.jpg"]);
     expect([live().undoStack.length, doc().bgImageData, doc().nodes.root.imageData]).toEqual([depth, undefined, undefined]);
   });
 
@@ -92,7 +92,7 @@ describe("background picture", () => {
     await editor.run("chooseBackgroundPicture");
     await editor.run("chooseBackgroundPicture");
     expect(live().undoStack).toHaveLength(depth);
-    expect(editor.store.getState().shell.notice).toBeNull();
+    expect(editor.store.getState().notices).toEqual([]);
   });
 });
 
