@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <libsoup/soup.h>
 #include <span>
 #include <sys/stat.h>
@@ -266,12 +267,77 @@ void App::onDragDataReceived(GtkWidget* widget, GdkDragContext* context, gint, g
   app->takingDrop_ = false;
   g_signal_stop_emission_by_name(widget, "drag-data-received");
   gchar** uris = gtk_selection_data_get_uris(data);
+  std::string first;
   for (gchar** uri = uris; uris != nullptr && *uri != nullptr; ++uri) {
     GCharPtr path(g_filename_from_uri(*uri, nullptr, nullptr));
-    if (path) app->scope_.addDropped(path.get());
+    if (!path) continue;
+    app->scope_.addDropped(path.get());
+    if (first.empty() && g_file_test(path.get(), G_FILE_TEST_IS_REGULAR)) first = path.get();
   }
   g_strfreev(uris);
   gtk_drag_finish(context, TRUE, FALSE, time);
+  if (!first.empty()) app->handDroppedFileToPage(first);
+}
+
+// The page opens a dropped file as it imports a chosen one, but it cannot read a path: the host
+// reads the text (without blocking the window, and only within the size limit) and hands the
+// name and text over. The page checks the kind and contents; a file too large or unreadable is
+// handed over without text, with its size or the error, so the page can say why it was refused.
+void App::handDroppedFileToPage(const std::string& path) {
+  GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
+  GCharPtr name(g_file_get_basename(file.get()));
+  GObjectPtr<GFileInfo> info(g_file_query_info(file.get(), G_FILE_ATTRIBUTE_STANDARD_SIZE, G_FILE_QUERY_INFO_NONE,
+                                               nullptr, nullptr));
+  const goffset size = info ? g_file_info_get_size(info.get()) : 0;
+  if (size > kMaxDroppedFileBytes) {
+    callDropHandler(name.get(), "", size, "");
+    return;
+  }
+  struct Read {
+    App* app;
+    std::string name;
+  };
+  g_file_load_contents_async(
+      file.get(), nullptr,
+      +[](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Read> read(static_cast<Read*>(data));
+        char* contents = nullptr;
+        gsize length = 0;
+        GError* error = nullptr;
+        if (!g_file_load_contents_finish(G_FILE(source), result, &contents, &length, nullptr, &error)) {
+          read->app->callDropHandler(read->name, "", 0, error != nullptr ? error->message : "unreadable");
+          if (error != nullptr) g_error_free(error);
+          return;
+        }
+        std::string text(contents, length);
+        g_free(contents);
+        if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr))
+          read->app->callDropHandler(read->name, "", static_cast<goffset>(length), "the file is not UTF-8 text");
+        else
+          read->app->callDropHandler(read->name, text, static_cast<goffset>(length), "");
+      },
+      new Read{this, name.get()});
+}
+
+void App::callDropHandler(const std::string& name, const std::string& text, goffset size, const std::string& error) {
+  GVariantBuilder arguments;
+  g_variant_builder_init(&arguments, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&arguments, "{sv}", "name", g_variant_new_string(name.c_str()));
+  g_variant_builder_add(&arguments, "{sv}", "text", g_variant_new_take_string(g_strndup(text.data(), text.size())));
+  g_variant_builder_add(&arguments, "{sv}", "size", g_variant_new_double(static_cast<double>(size)));
+  g_variant_builder_add(&arguments, "{sv}", "error", g_variant_new_string(error.c_str()));
+  webkit_web_view_call_async_javascript_function(
+      view_, kDroppedFileCall, -1, g_variant_builder_end(&arguments), nullptr, nullptr, nullptr,
+      +[](GObject* view, GAsyncResult* result, gpointer) {
+        GError* failure = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &failure);
+        if (value != nullptr) g_object_unref(value);
+        if (failure != nullptr) {
+          std::cerr << "nodeloom: the page did not take the dropped file: " << failure->message << "\n";
+          g_error_free(failure);
+        }
+      },
+      nullptr);
 }
 
 void App::onZoomChanged(GObject*, GParamSpec*, gpointer self) {

@@ -58,6 +58,8 @@ class App {
   void writeTextToFile(JSCValue* request, WebKitScriptMessageReply* reply);
   void beginClosing();
   void finishClosing();
+  void handDroppedFileToPage(const std::string& path);
+  void callDropHandler(const std::string& name, const std::string& text, goffset size, const std::string& error);
 
   AssetStore store_;
   std::vector<std::string> storeScriptHashes_;

@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include <glib.h>
+
 namespace nodeloom {
 
 inline constexpr std::string_view kProductName = "Nodeloom";
@@ -39,6 +41,10 @@ inline constexpr unsigned kCloseWriteGraceMilliseconds = 5000;
 // A crashed web process is replaced and the page reloaded, at most this many times a minute, so
 // a page that crashes at once on every load cannot spin for ever.
 inline constexpr int kMaxReloadsPerMinute = 5;
+
+// The largest dropped file whose text the host hands to the page, the same limit the page's open
+// and import apply to chosen files: a 50,000-topic map with pictures fits well within it.
+inline constexpr goffset kMaxDroppedFileBytes = 256 * 1024 * 1024;
 
 // The window icon: 32 x 32 RGBA, 8 bits per channel, rows top to bottom.
 inline constexpr int kWindowIconSize = 32;

@@ -92,4 +92,8 @@ inline constexpr const char* kConfirmCloseCall =
 inline constexpr const char* kBeforeCloseCall =
     "if (typeof window.nodeloomBeforeClose === 'function') await window.nodeloomBeforeClose(); return true;";
 
+// Run when a file is dropped on the window, with the arguments name, text, size and error.
+inline constexpr const char* kDroppedFileCall =
+    "if (typeof window.nodeloomDroppedFile === 'function') window.nodeloomDroppedFile(name, text, size, error); return true;";
+
 }  // namespace nodeloom

@@ -9,8 +9,12 @@ import { RenameDialog } from "./shell/RenameDialog";
 import { SettingsDialog } from "./shell/SettingsDialog";
 import { Sidebar } from "./shell/Sidebar";
 import { StatusBar } from "./shell/StatusBar";
+import { Notices } from "./Notices";
+import { UnsavedPrompt } from "./UnsavedPrompt";
 import { themeVariables } from "./theme/tokens";
 import { useEditor } from "../canvas/useEditor";
+import { Ribbon } from "./ribbon/Ribbon";
+import { FormatPanel } from "./panel/FormatPanel";
 import { effectiveLocale } from "../workspace/settings";
 
 /** Languages written from right to left: the window's layout mirrors for them, the map does not. */
@@ -40,9 +44,11 @@ export function App() {
         <div className={tabBarLeft ? "editor-screen tabs-left" : "editor-screen tabs-top"}>
           <TabBar />
           <main className="app-area">
+            <Ribbon />
             <div className="main-row">
               <Sidebar />
               <CanvasView />
+              <FormatPanel />
             </div>
             <StatusBar />
           </main>
@@ -52,6 +58,8 @@ export function App() {
       {dialog === "rename" && <RenameDialog />}
       {dialog === "settings" && <SettingsDialog />}
       <Popover />
+      <Notices />
+      <UnsavedPrompt />
     </div>
   );
 }

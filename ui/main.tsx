@@ -1,9 +1,10 @@
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
 import { createEditor } from "../workspace/editor";
-import { setBeforeCloseHandler, setConfirmCloseHandler } from "../workspace/hostBridge";
+import { setBeforeCloseHandler, setConfirmCloseHandler, setDropHandler } from "../workspace/hostBridge";
 import { confirmWindowClose } from "../workspace/tabs";
 import { createKeeper } from "../workspace/keeper";
+import { saveTabQuietly } from "../workspace/fileCommands";
 import { restoreSession } from "../workspace/session";
 import { EditorProvider } from "../canvas/useEditor";
 import { App } from "./App";
@@ -14,6 +15,7 @@ import "./styles.css";
 async function start() {
   const platform = browserPlatform(await openStorage());
   const editor = createEditor(platform);
+  setDropHandler((name, text, size, error) => void editor.run("openDroppedFile", name, text, size, error));
   if (import.meta.env.MODE === "e2e") {
     const { installTestHooks } = await import("./testHooks");
     installTestHooks(editor);
@@ -36,7 +38,7 @@ async function start() {
   // The test build opens one tab on a first start, so journeys begin on a map; a start after the
   // last tab was closed still shows the home screen there too.
   if (import.meta.env.MODE === "e2e" && !recordFound) editor.run("newTab");
-  const keeper = createKeeper(editor, { restoredTabs });
+  const keeper = createKeeper(editor, { restoredTabs, saveTabQuietly: (tabId) => saveTabQuietly(editor, tabId) });
   // The host's bounded wait before the window closes covers the session write and every pending
   // backup write alike.
   setBeforeCloseHandler(() => keeper.flush());

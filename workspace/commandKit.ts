@@ -14,6 +14,8 @@ export interface CommandLabels {
   readonly label?: StringKey;
   /** The tooltip, when it differs from the label. */
   readonly tooltip?: StringKey;
+  /** A fixed text shown as it is in every language (the export formats' "PNG", "PDF"…). */
+  readonly text?: string;
 }
 
 export interface Command<A extends unknown[] = [], R = void> {

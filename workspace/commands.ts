@@ -16,11 +16,15 @@ import { commitFromSnapshot, redo, undo } from "./history";
 import { mergeSettings, persistSettings, type AppSettings } from "./settings";
 import type { ShortcutActionId } from "./shortcuts";
 import { noGesture, noTyping, type EditorState } from "./store";
+import { fileCommands } from "./fileCommands";
 import { editCommand, editLive, hasPrimary, hasSelection, onEditor, setView, type Command } from "./commandKit";
+import { viewCommands } from "./viewCommands";
 
 export type { Command, CommandLabels } from "./commandKit";
 import { cancelGesture, exclusive, settleBeforeReplace, storeTyping, tabTicket, updateTab } from "./tabs";
 import { tabCommands } from "./tabCommands";
+import { styleCommands } from "./styleCommands";
+import { acceptPicture } from "./backgroundPicture";
 import { shellCommands } from "./shellCommands";
 import { doubleClickTopic, endGesture, movePointer, pressCanvas, pressTopic, type PointerInput } from "./gestures";
 
@@ -35,6 +39,7 @@ function withPositions(doc: MapDocument, positions: Readonly<Record<string, Node
 
 export const commands = {
   ...tabCommands,
+  ...fileCommands,
   undo: {
     labels: { label: "undo" },
     shortcuts: ["undo"],
@@ -181,6 +186,7 @@ export const commands = {
       const target = editor.store.getState().live.pictureTarget;
       return exclusive(editor, `picture:${ticket.tabId}`, async () => {
         const file = await editor.platform.chooseFile(["image/*"]);
+        if (!acceptPicture(editor, file)) return;
         const picture = await editOps.readPicture(file, editor.platformDeps);
         if (!picture) return;
         updateTab(editor, ticket, (live) => editOps.attachPicture({ ...live, pictureTarget: target }, picture, editor.deps()));
@@ -248,6 +254,7 @@ export const commands = {
   /** Ends a gesture without its effect: a drag puts back the document it began from. */
   cancelGesture: { run: (editor) => editor.store.update(cancelGesture) } as Command,
 
+  ...viewCommands,
   zoomIn: { run: (editor) => setView(editor, zoomIn) } as Command,
   zoomOut: { run: (editor) => setView(editor, zoomOut) } as Command,
   setZoom: { run: (editor, zoom: number) => setView(editor, (v) => setZoom(v, zoom)) } as Command<[number]>,
@@ -305,6 +312,7 @@ export const commands = {
   setSpaceHeld: {
     run: (editor, held: boolean) => editor.store.update((s) => (s.spaceHeld === held ? s : { ...s, spaceHeld: held })),
   } as Command<[boolean]>,
+  ...styleCommands,
   ...shellCommands,
 } satisfies Record<string, Command<never[], unknown>>;
 

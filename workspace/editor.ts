@@ -15,6 +15,7 @@ import type { StringKey } from "../strings/stringKeys";
 import { runCommand, type CommandArgs, type CommandId, type CommandResult } from "./commands";
 import type { PlatformDeps } from "./editOps";
 import type { Platform } from "./platform";
+import { askBeforeClosing } from "./fileCommands";
 import { createBackupLists, type BackupLists } from "./backups";
 import { createDocumentTexts, type DocumentTexts } from "./documentText";
 import { effectiveLocale, loadSettings, persistSettings } from "./settings";
@@ -29,6 +30,8 @@ export interface Editor {
   clipboard: SubtreeClipboard;
   /** Keys of the asynchronous tasks in flight ("save:" + tab id and the like). */
   readonly inFlight: Map<string, Promise<unknown>>;
+  /** The flows waiting for the user's answer to a dialog, by the dialog's name. */
+  readonly waiting: Map<string, (answer: unknown) => void>;
   /** What the editing operations need: interface texts in the current language, ids, measurement. */
   deps(): EditDeps;
   /** The picture and clipboard paths' platform pieces. */
@@ -80,6 +83,7 @@ export function createEditor(platform: Platform, options: EditorOptions = {}): E
     measurer,
     clipboard: EMPTY_CLIPBOARD,
     inFlight: new Map(),
+    waiting: new Map(),
     deps: () => ({
       translate: translateText,
       locale: effectiveLocale(store.getState().settings),
@@ -93,8 +97,9 @@ export function createEditor(platform: Platform, options: EditorOptions = {}): E
       decodeImageSize: (dataUrl) => platform.decodeImageSize(dataUrl),
       logError: (line) => platform.logError(line),
     },
-    // Until a dialog answers these, nothing is held back: closing and restoring go ahead.
-    confirmUnsaved: options.confirmUnsaved ?? (async () => true),
+    confirmUnsaved: options.confirmUnsaved ?? ((tabId) => askBeforeClosing(editor, tabId)),
+    // No dialog asks this yet; the current map is backed up before it is replaced, so restoring
+    // the latest backup once more brings it back.
     confirmRestoreBackup: options.confirmRestoreBackup ?? (async () => true),
     texts,
     autosaveHeld: new Set(),

@@ -1,5 +1,7 @@
 // The history against a model that knows nothing of how entries are stored: a plain stack of
-// document texts, as a user would list the documents they can step back and forth through.
+// document texts, as a user would list the documents they can step back and forth through. Each
+// document the model holds carries a version that only a recorded change makes anew, so "saved"
+// means "the version on screen is the version that was saved".
 import fc from "fast-check";
 import { describe, expect, it } from "vitest";
 import { buildDocument } from "../core/fixtures";
@@ -8,7 +10,7 @@ import type { MapDocument } from "../core/model";
 import { readNativeDocument, writeNativeDocument } from "../core/nativeFormat";
 import * as ops from "../core/operations";
 import { applyEdit } from "./editOps";
-import { commitDocument, commitFromSnapshot, historyTexts, redo, trimHistory, undo } from "./history";
+import { commitDocument, commitFromSnapshot, historyTexts, markSaved, redo, trimHistory, undo } from "./history";
 import { createDriver } from "./testDriver";
 
 const text = writeNativeDocument;
@@ -63,14 +65,25 @@ function parses(entry: string): boolean {
 
 function run(actions: readonly Action[]): void {
   const d = createDriver(startDocument());
-  const model = { doc: d.text(), undo: [] as string[], redo: [] as string[], saved: false };
+  const model = { doc: d.text(), undo: [] as string[], redo: [] as string[] };
+  // Versions run beside the texts: the current one, and one per undo and redo entry.
+  let version = 0;
+  let nextVersion = 1;
+  let savedVersion = -1;
+  let undoVersions: number[] = [];
+  let redoVersions: number[] = [];
   let drag: { snapshot: string | MapDocument; text: string; start: MapDocument } | null = null;
+  const record = (entry: string) => {
+    model.undo.push(entry);
+    undoVersions.push(version);
+    model.redo = [];
+    redoVersions = [];
+    version = nextVersion++;
+  };
 
   const commit = (next: MapDocument) => {
-    model.undo.push(model.doc);
-    model.redo = [];
+    record(model.doc);
     model.doc = text(sanitizeRelationships(next));
-    model.saved = false;
   };
 
   for (const a of actions) {
@@ -103,38 +116,41 @@ function run(actions: readonly Action[]): void {
       if (drag === null) continue;
       if (a.back) d.state = { ...d.state, document: movedTo(d.doc, Object.fromEntries(Object.entries(drag.start.nodes).map(([k, n]) => [k, n.position]))) };
       const cleaned = text(sanitizeRelationships(d.doc));
-      if (drag.text !== "" && drag.text !== cleaned) {
-        model.undo.push(drag.text);
-        model.redo = [];
-        model.saved = false;
-      }
+      if (drag.text !== "" && drag.text !== cleaned) record(drag.text);
       model.doc = cleaned;
       d.state = commitFromSnapshot(d.state, drag.snapshot, d.doc);
       drag = null;
     } else if (a.op === "undo") {
       if (model.undo.length > 0 && parses(model.undo[model.undo.length - 1])) {
         model.redo.push(model.doc);
+        redoVersions.push(version);
         model.doc = model.undo.pop()!;
+        version = undoVersions.pop()!;
       }
       d.state = undo(d.state);
     } else if (a.op === "redo") {
       if (model.redo.length > 0 && parses(model.redo[model.redo.length - 1])) {
         model.undo.push(model.doc);
+        undoVersions.push(version);
         model.doc = model.redo.pop()!;
+        version = redoVersions.pop()!;
       }
       d.state = redo(d.state);
     } else if (a.op === "save") {
-      model.saved = true;
-      d.state = { ...d.state, isSaved: true };
+      savedVersion = version;
+      d.state = markSaved(d.state);
     } else {
-      if (model.undo.length > a.depth) model.undo = model.undo.slice(model.undo.length - a.depth);
+      if (model.undo.length > a.depth) {
+        model.undo = model.undo.slice(model.undo.length - a.depth);
+        undoVersions = undoVersions.slice(undoVersions.length - a.depth);
+      }
       d.state = trimHistory(d.state, a.depth);
     }
     expect({ doc: d.text(), undo: d.state.undoStack.length, redo: d.state.redoStack.length, saved: d.state.isSaved }).toEqual({
       doc: model.doc,
       undo: model.undo.length,
       redo: model.redo.length,
-      saved: model.saved,
+      saved: version === savedVersion,
     });
   }
   // Every entry, not only the ones the sequence happened to step onto, is the model's text.

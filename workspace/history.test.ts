@@ -3,7 +3,7 @@ import { describe, expect, it } from "vitest";
 import { buildDocument } from "../core/fixtures";
 import { createDocument, type MapDocument } from "../core/model";
 import { writeNativeDocument } from "../core/nativeFormat";
-import { commitDocument, commitFromSnapshot, historyTexts, redo, undo } from "./history";
+import { commitDocument, commitFromSnapshot, historyTexts, markSaved, redo, undo } from "./history";
 import { createLiveState } from "./liveState";
 import { createDriver, deepFreeze, type Driver } from "./testDriver";
 
@@ -48,12 +48,12 @@ describe("commitDocument", () => {
 });
 
 describe("undo and redo", () => {
-  it("keep the saved flag and the selection, and leave a stale selection in place", () => {
+  it("mark the tab saved exactly on the saved document, and leave a stale selection in place", () => {
     const d = createDriver();
     d.select("root").addChild();
-    d.state = { ...d.state, isSaved: true };
+    d.state = markSaved(d.state);
     d.undo();
-    expect(d.state.isSaved).toBe(true);
+    expect(d.state.isSaved).toBe(false);
     expect(d.state.primarySelection).toBe("n_1");
     expect(d.doc.nodes.n_1).toBeUndefined();
     // Tab on the vanished topic does nothing.
@@ -63,8 +63,15 @@ describe("undo and redo", () => {
     d.redo();
     expect(d.state.isSaved).toBe(true);
     expect(d.doc.nodes.n_1).toBeDefined();
-    // The next commit marks the tab unsaved.
+    // The next commit marks the tab unsaved; undo comes back to the saved document.
     d.select("root").addChild();
+    expect(d.state.isSaved).toBe(false);
+    d.undo();
+    expect(d.state.isSaved).toBe(true);
+    // A commit after undoing past the saved document puts it out of reach: redo stack gone.
+    d.undo().select("root").addChild();
+    expect(d.state.savedAt).toBeNull();
+    d.undo();
     expect(d.state.isSaved).toBe(false);
   });
 
@@ -123,7 +130,7 @@ describe("commitFromSnapshot", () => {
   ] as const)("$name records nothing and keeps the saved flag", ({ moves }) => {
     for (const snapshotAs of ["text", "document"] as const) {
       const d = createDriver(threeChildren());
-      d.state = { ...d.state, isSaved: true };
+      d.state = markSaved(d.state);
       const start = d.node("n_1").position;
       const resolved = moves.map((m) => (m === "back" ? { n_1: start } : m));
       d.drag(resolved, snapshotAs);

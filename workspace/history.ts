@@ -14,7 +14,21 @@ import type { LiveState } from "./liveState";
 export type { HistoryEntry } from "./historyStep";
 
 /** The part of the live state that history reads and writes. */
-export type HistoryState = Pick<LiveState, "document" | "historyBase" | "isSaved" | "undoStack" | "redoStack">;
+export type HistoryState = Pick<LiveState, "document" | "historyBase" | "isSaved" | "savedAt" | "undoStack" | "redoStack">;
+
+/**
+ * The state with its current document recorded as the one in the file: saved now, and saved
+ * again whenever undo or redo comes back to this document.
+ */
+export function markSaved<S extends HistoryState>(state: S): S {
+  return state.isSaved && state.savedAt === state.undoStack.length ? state : { ...state, isSaved: true, savedAt: state.undoStack.length };
+}
+
+// Where the saved document stands once a new entry is recorded: a saved document among the undo
+// entries (or the current one) keeps its depth; one among the redo entries is gone with them.
+function savedAfterRecord(state: HistoryState): number | null {
+  return state.savedAt !== null && state.savedAt <= state.undoStack.length ? state.savedAt : null;
+}
 
 /**
  * Records the current document for undo (also when `next` equals it), empties redo, drops
@@ -34,6 +48,7 @@ export function commitDocument<S extends HistoryState>(state: S, next: MapDocume
     document: cleaned,
     historyBase: cleaned,
     isSaved: false,
+    savedAt: savedAfterRecord(state),
   };
 }
 
@@ -64,6 +79,7 @@ export function commitFromSnapshot<S extends HistoryState>(
     document: cleaned,
     historyBase: cleaned,
     isSaved: false,
+    savedAt: savedAfterRecord(state),
   };
 }
 
@@ -98,7 +114,8 @@ function pushSnapshot(
 }
 
 /**
- * Steps back one entry. Keeps the saved flag, runs no layout or clean-up and leaves the selection
+ * Steps back one entry. The tab is saved exactly when the step lands on the document last saved;
+ * runs no layout or clean-up and leaves the selection
  * alone; an empty stack or an entry that does not parse changes nothing.
  */
 export function undo<S extends HistoryState>(state: S): S {
@@ -126,12 +143,14 @@ function step<S extends HistoryState>(state: S, from: "undoStack" | "redoStack",
     state.historyBase === state.document
       ? [...state[to], inverse]
       : [...reanchorTop(state[to], state.historyBase, state.document), makeStep(state.document, restored)];
+  const depth = state.undoStack.length + (from === "undoStack" ? -1 : 1);
   return {
     ...state,
     [from]: state[from].slice(0, -1),
     [to]: onto,
     document: restored,
     historyBase: restored,
+    isSaved: state.savedAt === depth,
   };
 }
 
@@ -157,7 +176,9 @@ export function settleHistory<S extends HistoryState>(state: S): S {
 export function trimHistory<S extends HistoryState>(state: S, maxDepth: number): S {
   const keep = maxDepth >= 0 ? Math.floor(maxDepth) : 0;
   if (state.undoStack.length <= keep) return state;
-  return { ...state, undoStack: keep === 0 ? [] : state.undoStack.slice(-keep) };
+  const dropped = state.undoStack.length - keep;
+  const savedAt = state.savedAt === null || state.savedAt < dropped ? null : state.savedAt - dropped;
+  return { ...state, undoStack: keep === 0 ? [] : state.undoStack.slice(-keep), savedAt };
 }
 
 // The stack with its newest entry, anchored to `from`, anchored to `to` instead.

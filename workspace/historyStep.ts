@@ -89,8 +89,12 @@ export function makeStep(recorded: MapDocument, anchor: MapDocument, hint?: Reco
     if (a === b) continue;
     let difference: "same" | "position" | "other";
     if (b === undefined) difference = "other";
-    else if (replaced !== null && !replaced.has(key)) difference = positionDifference(a.position, b.position);
-    else difference = compareNodes(a, b);
+    else if (replaced !== null) {
+      // A topic the edit replaced is kept whole without comparing it field by field: a patch of
+      // every topic of a large map would otherwise compare them all, and keeping a record that
+      // happens to be equal only costs the reference.
+      difference = replaced.has(key) ? "other" : positionDifference(a.position, b.position);
+    } else difference = compareNodes(a, b);
     if (difference === "same") continue;
     if (difference === "position") {
       moves.add(j, key, a.position, b!.position);

@@ -28,6 +28,7 @@ interface HostWindow {
   nodeloomHost?: Partial<HostServices>;
   nodeloomBeforeClose?: () => Promise<void>;
   nodeloomConfirmClose?: () => Promise<boolean>;
+  nodeloomDroppedFile?: DropHandler;
 }
 
 /** The host's services when both are present, else null. */
@@ -57,4 +58,19 @@ export function setBeforeCloseHandler(handler: () => Promise<void>, win: object 
  */
 export function setConfirmCloseHandler(handler: () => Promise<boolean>, win: object = globalThis): void {
   (win as HostWindow).nodeloomConfirmClose = handler;
+}
+
+/**
+ * A file dropped on the window: its name, its text, its size in bytes, and an error text when the
+ * host could not read it ("" otherwise). A file over the host's size limit comes without text.
+ */
+export type DropHandler = (name: string, text: string, size: number, error: string) => void;
+
+/**
+ * Registers what happens to a file dropped on the window. The host takes every drop (the web view
+ * would otherwise navigate to the file), reads the file's text within its size limit and calls
+ * this; the page never reads the path itself.
+ */
+export function setDropHandler(handler: DropHandler, win: object = globalThis): void {
+  (win as HostWindow).nodeloomDroppedFile = handler;
 }

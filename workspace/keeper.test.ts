@@ -25,7 +25,7 @@ function start(records: Record<string, string> = {}, options: StartOptions = {})
   const platform: StandInPlatform = standInPlatform({
     records: { ...records, nodeloom_settings: JSON.stringify({ ...JSON.parse(records.nodeloom_settings ?? "{}"), locale: "en", ...options.settings }) },
   });
-  const editor: Editor = createEditor(platform, { newId: counterIds() });
+  const editor: Editor = createEditor(platform, { newId: counterIds(), confirmUnsaved: async () => true });
   const { restoredTabs } = restoreSession(editor);
   platform.flushFrames();
   const keeper = createKeeper(editor, { restoredTabs, saveTabQuietly: options.saveTabQuietly });
@@ -74,7 +74,8 @@ describe("session record", () => {
     expect(after.live.selection).toEqual(["n_1"]);
     expect(after.view).toEqual(before.view);
     expect(after.live.undoStack).toEqual([]);
-    expect(after.workspace.tabStates[b]).toEqual({ ...parkedBeta, undoStack: [], redoStack: [] });
+    const { file, filePath, isSaved } = parkedBeta;
+    expect(after.workspace.tabStates[b]).toEqual({ file, filePath, isSaved, undoStack: [], redoStack: [] });
     expect(u.session().tabDocs[b]).toMatchObject({ filePath: "/home/u/beta.nloom", isSaved: true, undoStack: [], redoStack: [] });
   });
 

@@ -14,6 +14,13 @@ export interface LiveState {
   readonly historyBase: MapDocument;
   readonly filePath: string | null;
   readonly isSaved: boolean;
+  /**
+   * Where the document last saved stands in the history: the undo depth at which it is (or
+   * would be) current, or null when no undo or redo leads back to it. `isSaved` follows it, so
+   * an undo after a save marks the tab unsaved and the redo back to the saved document marks it
+   * saved again.
+   */
+  readonly savedAt: number | null;
   /** Oldest first; the next undo restores the last entry. */
   readonly undoStack: readonly HistoryEntry[];
   /** The next redo restores the last entry. */
@@ -38,6 +45,8 @@ export interface LiveState {
 export interface LiveStateInit {
   filePath?: string | null;
   isSaved?: boolean;
+  /** The saved document's undo depth; by default the current depth when saved, else none. */
+  savedAt?: number | null;
   undoStack?: readonly HistoryEntry[];
   redoStack?: readonly HistoryEntry[];
 }
@@ -53,6 +62,7 @@ export function createLiveState(document: MapDocument, init: LiveStateInit = {})
     historyBase: document,
     filePath: init.filePath ?? null,
     isSaved: init.isSaved ?? false,
+    savedAt: init.savedAt !== undefined ? init.savedAt : init.isSaved ? (init.undoStack ?? []).length : null,
     undoStack: init.undoStack ?? [],
     redoStack: init.redoStack ?? [],
     selection: rootExists ? [document.rootId] : [],

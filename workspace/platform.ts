@@ -22,7 +22,12 @@ export interface ChosenFile {
   readonly size: number;
   text(): Promise<string>;
   dataUrl(): Promise<string>;
+  /** The raw bytes, where the platform can read them directly (binary imports such as XMind). */
+  bytes?(): Promise<Uint8Array>;
 }
+
+/** The raster encodings the picture exports use. */
+export type ImageType = "image/png" | "image/jpeg";
 
 export interface Platform {
   readonly storage: KeyValueStorage;
@@ -44,8 +49,20 @@ export interface Platform {
   chooseFile(accept: readonly string[]): Promise<ChosenFile | null>;
   /** The natural size of a picture, or null when it does not decode. */
   decodeImageSize(dataUrl: string): Promise<{ width: number; height: number } | null>;
+  /**
+   * Draws a picture at the given size onto a white raster and encodes it as a JPEG data URL of
+   * the given quality (0–1); null when the picture does not decode or the raster fails.
+   */
+  encodeJpeg(dataUrl: string, width: number, height: number, quality: number): Promise<string | null>;
   /** Offers data as a download under the given file name. */
   download(name: string, data: string | Uint8Array, type: string): void;
+  /**
+   * Draws an SVG text into a raster of exactly `width` × `height` pixels (the drawing stretched to
+   * fill it) over an opaque background of `background`, and encodes it as PNG or as JPEG at
+   * `quality`. Rejects with "Failed to load generated SVG", "Failed to create rendering context"
+   * or "Failed to generate image blob".
+   */
+  renderImage(svg: string, width: number, height: number, type: ImageType, quality: number, background: string): Promise<Uint8Array>;
   /** One English line on the console. */
   logError(line: string): void;
 }
@@ -59,6 +76,8 @@ export interface StandInPlatform extends Platform {
   readonly clipboardWrites: string[];
   readonly downloads: { name: string; data: string | Uint8Array; type: string }[];
   readonly errors: string[];
+  /** Every raster asked for: its size, type and quality. */
+  readonly renders: { width: number; height: number; type: ImageType; quality: number }[];
   /** The next answers of `chooseFile`, taken in order; null (cancel) once they run out. */
   readonly chosenFiles: (ChosenFile | null)[];
 }
@@ -98,8 +117,14 @@ export function standInPlatform(
       return platform.chosenFiles.shift() ?? null;
     },
     decodeImageSize: async () => null,
+    encodeJpeg: async (_dataUrl, width, height, quality) => `data:image/jpeg;stand-in,${width}x${height}@${quality}`,
     download(name, data, type) {
       platform.downloads.push({ name, data, type });
+    },
+    async renderImage(_svg, width, height, type, quality) {
+      platform.renders.push({ width, height, type, quality });
+      // Bytes that say what was asked for, so a test can tell the files apart.
+      return Uint8Array.from(`${type} ${width}x${height}`, (c) => c.charCodeAt(0));
     },
     logError(line) {
       platform.errors.push(line);
@@ -119,6 +144,7 @@ export function standInPlatform(
     },
     clipboardWrites: [],
     downloads: [],
+    renders: [],
     errors: [],
     chosenFiles: [],
     ...overrides,

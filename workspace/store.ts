@@ -25,6 +25,8 @@ import type { ShortcutActionId, ShortcutBinding } from "./shortcuts";
 import { createLiveState, type LiveState } from "./liveState";
 import { retitled } from "./tabTitle";
 import type { HistoryEntry } from "./historyStep";
+import { initialShell, type ShellState } from "./shell";
+import type { Notice } from "./notices";
 
 export type { LiveState };
 
@@ -38,6 +40,12 @@ export interface TabState {
   file: MapDocument;
   filePath: string | null;
   isSaved: boolean;
+  /**
+   * The undo depth of the document last saved, or null when it is out of reach; absent in
+   * records that carry no history position (the session's), which then count the current
+   * depth as saved when `isSaved` is true.
+   */
+  savedAt?: number | null;
   undoStack: readonly HistoryEntry[];
   redoStack: readonly HistoryEntry[];
 }
@@ -111,7 +119,11 @@ export interface EditorState {
   popover: { x: number; y: number; id: string } | null;
   /** The modal dialog that is open, or null; while one is open, keys belong to it. */
   dialog: string | null;
+  /** Messages shown to the user until dismissed, oldest first (notices.ts). */
+  notices: readonly Notice[];
   shortcutCapture: ShortcutCapture;
+  /** The ribbon's and the format panel's own state (shell.ts). */
+  shell: ShellState;
 }
 
 /**
@@ -177,6 +189,7 @@ export function liveStateFrom(tab: TabState): LiveState {
   return createLiveState(tab.file, {
     filePath: tab.filePath,
     isSaved: tab.isSaved,
+    savedAt: tab.savedAt,
     undoStack: tab.undoStack,
     redoStack: tab.redoStack,
   });
@@ -198,7 +211,9 @@ export function initialEditorState(settings: AppSettings, placeholder: MapDocume
     sidebarOpen: true,
     popover: null,
     dialog: null,
+    notices: [],
     shortcutCapture: { action: null, hint: null, modifier: null },
+    shell: initialShell,
   };
 }
 

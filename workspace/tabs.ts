@@ -34,6 +34,7 @@ export function tabStateOf(live: LiveState): TabState {
     file: settled.document,
     filePath: settled.filePath,
     isSaved: settled.isSaved,
+    savedAt: settled.savedAt,
     undoStack: settled.undoStack,
     redoStack: settled.redoStack,
   };

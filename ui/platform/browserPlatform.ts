@@ -2,7 +2,7 @@
 // timers and frames, the system clipboard, canvas text measurement, a file chooser on a hidden
 // file input, downloads through a link.
 import { getHostServices } from "../../workspace/hostBridge";
-import type { ChosenFile, Platform } from "../../workspace/platform";
+import type { ChosenFile, ImageType, Platform } from "../../workspace/platform";
 import type { KeyValueStorage } from "../../workspace/storage";
 import { canvasTextMeasurer } from "./canvasTextMeasurer";
 
@@ -12,6 +12,7 @@ function chosenFile(file: File): ChosenFile {
     type: file.type,
     size: file.size,
     text: () => file.text(),
+    bytes: async () => new Uint8Array(await file.arrayBuffer()),
     dataUrl: () =>
       new Promise((resolve, reject) => {
         const reader = new FileReader();
@@ -54,7 +55,36 @@ function decodeImageSize(dataUrl: string): Promise<{ width: number; height: numb
   });
 }
 
-function download(name: string, data: string | Uint8Array, type: string): void {
+/**
+ * Re-encodes a picture as JPEG at the given size. JPEG has no transparency: the raster is filled
+ * white first, so a transparent PNG comes out on white rather than on black.
+ */
+function encodeJpeg(dataUrl: string, width: number, height: number, quality: number): Promise<string | null> {
+  return new Promise((resolve) => {
+    const image = new Image();
+    image.onload = () => {
+      try {
+        const canvas = document.createElement("canvas");
+        canvas.width = width;
+        canvas.height = height;
+        const context = canvas.getContext("2d");
+        if (!context) return resolve(null);
+        context.fillStyle = "#ffffff";
+        context.fillRect(0, 0, width, height);
+        context.drawImage(image, 0, 0, width, height);
+        const out = canvas.toDataURL("image/jpeg", quality);
+        // A raster the engine refused comes back as the empty "data:," rather than an error.
+        resolve(out.startsWith("data:image/jpeg") ? out : null);
+      } catch {
+        resolve(null);
+      }
+    };
+    image.onerror = () => resolve(null);
+    image.src = dataUrl;
+  });
+}
+
+function startDownload(name: string, data: string | Uint8Array, type: string): void {
   const blob = new Blob([data as BlobPart], { type });
   const url = URL.createObjectURL(blob);
   const link = document.createElement("a");
@@ -68,7 +98,68 @@ function download(name: string, data: string | Uint8Array, type: string): void {
   setTimeout(() => URL.revokeObjectURL(url), 60_000);
 }
 
+/**
+ * Draws the SVG into a canvas of exactly the asked size over an opaque background and encodes it.
+ * The drawing is stretched to the raster's whole pixels, so the last column and row, which a
+ * fractional size would leave half covered, get the map's own background rather than a grey or
+ * black edge once encoded as JPEG.
+ */
+function renderImage(svg: string, width: number, height: number, type: ImageType, quality: number, background: string): Promise<Uint8Array> {
+  return new Promise((resolve, reject) => {
+    const url = URL.createObjectURL(new Blob([svg], { type: "image/svg+xml" }));
+    const image = new Image();
+    image.onload = () => {
+      URL.revokeObjectURL(url);
+      const canvas = document.createElement("canvas");
+      canvas.width = width;
+      canvas.height = height;
+      const context = canvas.getContext("2d");
+      if (!context) {
+        reject(new Error("Failed to create rendering context"));
+        return;
+      }
+      context.fillStyle = background;
+      context.fillRect(0, 0, width, height);
+      context.drawImage(image, 0, 0, width, height);
+      canvas.toBlob(
+        (blob) => {
+          if (!blob) reject(new Error("Failed to generate image blob"));
+          else blob.arrayBuffer().then((buffer) => resolve(new Uint8Array(buffer)), reject);
+          // Let the engine give the raster's memory back at once.
+          canvas.width = canvas.height = 0;
+        },
+        type,
+        quality,
+      );
+    };
+    image.onerror = () => {
+      URL.revokeObjectURL(url);
+      reject(new Error("Failed to load generated SVG"));
+    };
+    image.src = url;
+  });
+}
+
+/**
+ * Downloads one after another. In the web view a download starts as a navigation to the link,
+ * and a second link clicked before the first navigation became a download cancels it: two
+ * exports in a row would leave only the second file. Each link therefore waits a moment after the
+ * one before it.
+ */
+function downloadQueue(): Platform["download"] {
+  const GAP_MS = 400;
+  let nextFree = 0;
+  return (name, data, type) => {
+    const now = Date.now();
+    const at = Math.max(now, nextFree);
+    nextFree = at + GAP_MS;
+    if (at === now) startDownload(name, data, type);
+    else setTimeout(() => startDownload(name, data, type), at - now);
+  };
+}
+
 export function browserPlatform(storage: KeyValueStorage): Platform {
+  const download = downloadQueue();
   return {
     storage,
     host: getHostServices(),
@@ -88,7 +179,9 @@ export function browserPlatform(storage: KeyValueStorage): Platform {
     measurer: canvasTextMeasurer(),
     chooseFile,
     decodeImageSize,
+    encodeJpeg,
     download,
+    renderImage,
     logError: (line) => console.error(line),
   };
 }

@@ -103,6 +103,27 @@ export function Popover() {
           onCommit={(value) => editor.run("updateFile", { nodeSpacingV: value })}
         />
       </div>
+      <div className="popover-section popover-buttons">
+        {(
+          [
+            ["nodeStyle", ja("右パネル: ノード", "Panel: Node")],
+            ["notes", ja("右パネル: ノート", "Panel: Notes")],
+            ["spacing", ja("右パネル: 間隔", "Panel: Spacing")],
+          ] as const
+        ).map(([tab, label]) => (
+          <button
+            key={tab}
+            type="button"
+            className="button-secondary"
+            onClick={() => {
+              editor.run("openPanel", tab);
+              editor.run("closePopover");
+            }}
+          >
+            {label}
+          </button>
+        ))}
+      </div>
     </div>
   );
 }
