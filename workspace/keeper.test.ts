@@ -12,6 +12,7 @@ import { standInPlatform, type StandInPlatform } from "./platform";
 import { isValidTabState, restoreSession } from "./session";
 import { sessionKey } from "./storage";
 import { counterIds } from "./testDriver";
+import { saveTabQuietly } from "./fileCommands";
 
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 
@@ -305,6 +306,38 @@ describe("automatic save", () => {
     await settle();
     t.platform.advance(120_000);
     expect(saved).toEqual([withPath, withPath]);
+  });
+});
+
+describe("automatic save through the save path", () => {
+  it("a file that can no longer be written asks for a new place instead of downloading", async () => {
+    const written: string[] = [];
+    const asked: string[] = [];
+    const platform = standInPlatform({
+      records: { nodeloom_settings: JSON.stringify({ locale: "en", autoSaveIntervalSeconds: 5 }) },
+      host: {
+        async chooseSavePath() {
+          asked.push("dialog");
+          return "/home/u/Documents/moved.nloom";
+        },
+        async writeTextToFile(path) {
+          if (path.startsWith("/gone/")) throw new Error(`${path}: read-only`);
+          written.push(path);
+          return "written";
+        },
+      },
+    });
+    const editor = createEditor(platform, { newId: counterIds() });
+    createKeeper(editor, { saveTabQuietly: (id) => saveTabQuietly(editor, id) });
+    editor.run("newTab");
+    editor.store.update((s) => ({ ...s, live: { ...s.live, filePath: "/gone/plan.nloom" } }));
+    platform.advance(5000);
+    await settle();
+    await settle();
+    expect(asked).toEqual(["dialog"]);
+    expect(written).toEqual(["/home/u/Documents/moved.nloom"]);
+    expect(platform.downloads).toEqual([]);
+    expect(editor.store.getState().live).toMatchObject({ filePath: "/home/u/Documents/moved.nloom", isSaved: true });
   });
 });
 
