@@ -5,7 +5,7 @@
 import { execFileSync } from "node:child_process";
 import { existsSync, readFileSync, statSync } from "node:fs";
 import { join } from "node:path";
-import { afterAll, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import { HostProcess, screenshotDir, sleep, waitFor, windowId, windowScreenshot } from "./hostProcess";
 
 const xdotool = (...args: string[]) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
@@ -77,8 +77,9 @@ async function typeOverRoot(host: HostProcess, win: string, text: string) {
 
 describe("tabs and the session in the nodeloom window", () => {
   const runs: HostProcess[] = [];
-  afterAll(async () => {
+  afterEach(async () => {
     for (const run of runs.reverse()) await run.stop();
+    runs.length = 0;
   });
 
   it("after SIGKILL both tabs come back with every edit older than the bound; a closed last tab comes back as the home screen", async () => {
@@ -107,14 +108,21 @@ describe("tabs and the session in the nodeloom window", () => {
     expect(["Kept edit", "Last moment"]).toContain(seen.texts.Notes[0]);
     expect(await second.host.evaluate(`return window.nodeloomTest.state().live.undoStack.length`)).toBe(0);
 
-    // Close both tabs with the strip's close buttons, then close the window the ordinary way.
-    for (let i = 0; i < 2; i++) {
+    // Close both tabs with the strip's close buttons; each is unsaved, so the prompt asks and
+    // the user discards. Then close the window the ordinary way.
+    const clickOn = async (selector: string) => {
       const at = await second.host.evaluate<{ x: number; y: number }>(`
-        const r = document.querySelector(".tab.active .tab-close").getBoundingClientRect();
+        for (let i = 0; i < 50 && !document.querySelector(${JSON.stringify(selector)}); i++) await new Promise((r) => setTimeout(r, 50));
+        const r = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();
         return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`);
       xdotool("mousemove", "--window", second.win, String(Math.round(at.x)), String(Math.round(at.y)));
       xdotool("click", "1");
       await sleep(300);
+    };
+    for (let i = 0; i < 2; i++) {
+      await clickOn(".tab.active .tab-close");
+      if (i === 0) windowScreenshot("Nodeloom", join(screenshotDir, "tabs-close-prompt.png"));
+      await clickOn('.unsaved-prompt [data-choice="discard"]');
     }
     expect((await tabsSeen(second.host)).screen).toBe("home");
     second.host.close();
@@ -126,5 +134,41 @@ describe("tabs and the session in the nodeloom window", () => {
     windowScreenshot("Nodeloom", join(screenshotDir, "tabs-home-after-close.png"));
     expect(home).toMatchObject({ screen: "home", tabs: [] });
     expect(await third.host.evaluate(`return !!document.querySelector(".home-screen .home-create")`)).toBe(true);
+  });
+
+  it("the automatic save writes the file after the interval while the user keeps typing", async () => {
+    const run = await start(runs);
+    const path = join(run.host.folders.documents, "busy.nloom");
+    // A map with a file: saved once through the save dialog, then edited without pause.
+    await run.host.evaluate(`
+      const t = window.nodeloomTest;
+      t.run("updateSettings", { locale: "en", autoSaveIntervalSeconds: 3 });
+      t.run("updateFile", { fileName: "Busy" });`);
+    run.host.answerSaveDialog(path);
+    expect(await run.host.evaluate(`return await window.nodeloomTest.run("save")`)).toBe(true);
+    const savedAt = statSync(path).mtimeMs;
+    const started = Date.now();
+    // About six seconds of typing into new topics, a key every 40 ms.
+    const written: number[] = [];
+    for (let round = 0; round < 6; round++) {
+      const at = await run.host.evaluate<{ x: number; y: number }>(`
+        const t = window.nodeloomTest;
+        t.run("select", [t.state().live.document.rootId]);
+        t.run("addChild");
+        await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+        const r = document.querySelector('.topic[data-id="' + t.state().live.primarySelection + '"]').getBoundingClientRect();
+        return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`);
+      xdotool("mousemove", "--window", run.win, String(Math.round(at.x)), String(Math.round(at.y)));
+      xdotool("click", "1");
+      xdotool("type", "--delay", "40", `topic ${round} typed without pause`);
+      xdotool("key", "Return");
+      if (existsSync(path) && statSync(path).mtimeMs > savedAt && written.length === 0) written.push(Date.now() - started);
+    }
+    const text = readFileSync(path, "utf8");
+    windowScreenshot("Nodeloom", join(screenshotDir, "tabs-autosave.png"));
+    expect(written.length).toBe(1);
+    // Written within the interval and a little more, in the middle of the typing.
+    expect(written[0]).toBeLessThan(5000);
+    expect(text).toContain("typed without pause");
   });
 });
