@@ -58,7 +58,7 @@ try {
       const setItem0 = storage.setItem.bind(storage);
       storage.setItem = (key, text) => {
         const issued = performance.now();
-        const entry = { key: key.startsWith("nodeloom_backups") ? "backup" : key === "nodeloom_workspace_session_v1" ? "session" : key, mchars: +(text.length / 1e6).toFixed(2), storedMs: 0 };
+        const entry = { key: key.startsWith("nodeloom_backups") ? "backup" : key === "nodeloom_workspace_session_v1" ? "session" : key, mchars: +((typeof text === "string" ? text.length : text.reduce((n, p) => n + p.length, 0)) / 1e6).toFixed(2), storedMs: 0 };
         writes.push(entry);
         const written = setItem0(key, text);
         entry.syncMs = Math.round(performance.now() - issued);
