@@ -87,7 +87,11 @@ describe("tabs and the session", () => {
     expect(await page.locator(".home-tab .badge").allTextContents()).toEqual(["Unsaved", "Unsaved", "Unsaved"]);
     await page.screenshot({ path: join(shots, "tabs-home.png") });
     await page.locator(".home-tab", { hasText: "Map 3" }).click();
-    for (let i = 0; i < 3; i++) await page.locator(".tab.active .tab-close").click();
+    // Each map is unsaved: closing asks, and the user discards.
+    for (let i = 0; i < 3; i++) {
+      await page.locator(".tab.active .tab-close").click();
+      await page.locator('.unsaved-prompt [data-choice="discard"]').click();
+    }
     await page.waitForSelector(".home-screen");
     await page.evaluate(() => (window as any).nodeloomBeforeClose());
     await page.reload();
