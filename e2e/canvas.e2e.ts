@@ -253,7 +253,7 @@ describe("canvas drawing", () => {
 });
 
 describe("production bundle", () => {
-  it("carries no test hooks and starts on the centred placeholder map", async () => {
+  it("carries no test hooks, starts on the home screen, and Create New shows a centred new map", async () => {
     for (const file of readdirSync(join(productionBundle, "static"))) {
       expect(readFileSync(join(productionBundle, "static", file), "utf8")).not.toMatch(/nodeloomTest|installTestHooks/);
     }
@@ -261,6 +261,8 @@ describe("production bundle", () => {
     const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
     const errors = trackErrors(page);
     await page.goto(prod.url);
+    // A first start has no session to restore: the home screen, whose Create New opens a map.
+    await page.locator(".home-screen .home-create").click();
     const root = page.locator('[data-id="root"]');
     await root.waitFor();
     await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
