@@ -11,6 +11,7 @@ import { Sidebar } from "./shell/Sidebar";
 import { StatusBar } from "./shell/StatusBar";
 import { Notices } from "./Notices";
 import { UnsavedPrompt } from "./UnsavedPrompt";
+import { RestorePrompt } from "./RestorePrompt";
 import { themeVariables } from "./theme/tokens";
 import { useEditor } from "../canvas/useEditor";
 import { Ribbon } from "./ribbon/Ribbon";
@@ -60,6 +61,7 @@ export function App() {
       <Popover />
       <Notices />
       <UnsavedPrompt />
+      <RestorePrompt />
     </div>
   );
 }

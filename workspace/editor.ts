@@ -16,6 +16,7 @@ import { runCommand, type CommandArgs, type CommandId, type CommandResult } from
 import type { PlatformDeps } from "./editOps";
 import type { Platform } from "./platform";
 import { askBeforeClosing } from "./fileCommands";
+import { askRestore } from "./restoreBackup";
 import { createBackupLists, type BackupLists } from "./backups";
 import { createDocumentTexts, type DocumentTexts } from "./documentText";
 import { effectiveLocale, loadSettings, persistSettings } from "./settings";
@@ -98,9 +99,7 @@ export function createEditor(platform: Platform, options: EditorOptions = {}): E
       logError: (line) => platform.logError(line),
     },
     confirmUnsaved: options.confirmUnsaved ?? ((tabId) => askBeforeClosing(editor, tabId)),
-    // No dialog asks this yet; the current map is backed up before it is replaced, so restoring
-    // the latest backup once more brings it back.
-    confirmRestoreBackup: options.confirmRestoreBackup ?? (async () => true),
+    confirmRestoreBackup: options.confirmRestoreBackup ?? (() => askRestore(editor)),
     texts,
     autosaveHeld: new Set(),
     backups: createBackupLists(platform.storage, texts),

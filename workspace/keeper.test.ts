@@ -236,16 +236,21 @@ describe("backups", () => {
 
     // Restoring: the current map (two children) is backed up, the user refuses, nothing changes.
     const current = t.state().live.document;
-    t.editor.confirmRestoreBackup = async () => false;
-    expect(await t.editor.run("restoreLatestBackup")).toBe(false);
+    // The prompt asks; the user keeps the map.
+    const refused = t.editor.run("restoreLatestBackup")!;
+    expect(t.state().dialog).toBe("restoreBackupPrompt");
+    t.editor.run("answerRestorePrompt", false);
+    expect(await refused).toBe(false);
+    expect(t.state().dialog).toBeNull();
     expect(t.state().live.document).toBe(current);
     await settle();
     const list = readBackups(t.platform.storage, id);
     expect(list.map((b) => Object.keys(b.doc.file.nodes).length)).toEqual([3, 3, 2]);
 
-    t.editor.confirmRestoreBackup = async () => true;
     t.editor.store.update((s) => ({ ...s, live: { ...s.live, filePath: "/f.nloom", isSaved: true } }));
-    expect(await t.editor.run("restoreLatestBackup")).toBe(true);
+    const accepted = t.editor.run("restoreLatestBackup")!;
+    t.editor.run("answerRestorePrompt", true);
+    expect(await accepted).toBe(true);
     expect(Object.keys(t.state().live.document.nodes)).toHaveLength(3);
     expect(t.state().live.isSaved).toBe(false);
   });

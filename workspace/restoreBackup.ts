@@ -7,6 +7,32 @@ import { isValidTabState } from "./session";
 import type { TabState } from "./store";
 import { loadTabState, settleBeforeReplace } from "./tabs";
 
+/** The dialog that asks before a map is replaced by its latest backup. */
+export const RESTORE_PROMPT = "restoreBackupPrompt";
+
+/**
+ * Asks before the active map is replaced by its latest backup: true to go ahead. The dialog takes
+ * the place of any other (the settings dialog the button sits in); a flow already waiting for
+ * another dialog's answer ends without one, as with the file flows' prompts.
+ */
+export function askRestore(editor: Editor): Promise<boolean> {
+  return new Promise((resolve) => {
+    const earlier = [...editor.waiting.values()];
+    editor.waiting.clear();
+    for (const answer of earlier) answer(undefined);
+    editor.waiting.set(RESTORE_PROMPT, (answer) => resolve(answer === true));
+    editor.store.update((s) => ({ ...s, dialog: RESTORE_PROMPT }));
+  });
+}
+
+/** The prompt's answer: true restores, false (or the backdrop) keeps the map. */
+export function answerRestore(editor: Editor, restore: boolean): void {
+  const resolve = editor.waiting.get(RESTORE_PROMPT);
+  editor.waiting.delete(RESTORE_PROMPT);
+  editor.store.update((s) => (s.dialog === RESTORE_PROMPT ? { ...s, dialog: null } : s));
+  resolve?.(restore);
+}
+
 /**
  * Replaces the active tab's map by its latest backup. The current state is backed up first, so
  * the restore can itself be undone from the backups, and the user is asked before anything is

@@ -1,6 +1,6 @@
 // The rows of the command table for tabs, the home screen and the backups.
 import type { Command } from "./commandKit";
-import { clearBackups, restoreLatestBackup } from "./restoreBackup";
+import { answerRestore, clearBackups, RESTORE_PROMPT, restoreLatestBackup } from "./restoreBackup";
 import { activateTab, closeTab, cycleTabs, goHome, moveTab, openNewTab, resumeWork } from "./tabs";
 
 const hasTabs = (s: { workspace: { tabs: readonly unknown[] } }) => s.workspace.tabs.length > 0;
@@ -40,6 +40,11 @@ export const tabCommands = {
     enabled: hasActiveTab,
     run: (editor) => restoreLatestBackup(editor),
   } as Command<[], Promise<boolean>>,
+  /** The restore prompt's buttons. */
+  answerRestorePrompt: {
+    enabled: (s) => s.dialog === RESTORE_PROMPT,
+    run: (editor, restore: boolean) => answerRestore(editor, restore),
+  } as Command<[boolean]>,
   clearBackups: {
     labels: { label: "backupClear" },
     enabled: hasActiveTab,
