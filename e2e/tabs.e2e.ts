@@ -123,4 +123,36 @@ describe("tabs and the session", () => {
     expect(await page.locator(".tab").count()).toBe(3);
     await context.close();
   });
+
+  it("Restore Latest in the settings asks first, and the map comes back from its backup unsaved", async () => {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    const page = await context.newPage();
+    const errors = trackErrors(page);
+    await page.goto(server.url);
+    await page.waitForFunction(() => "nodeloomTest" in window && document.querySelector(".canvas-area .topic"));
+    await run(page, "updateSettings", { locale: "en" });
+    // A backup of the map with one child, then two more children.
+    await run(page, "addChild");
+    await page.evaluate(() => {
+      const t = (window as any).nodeloomTest;
+      const s = t.state();
+      t.editor.backups.add(s.workspace.activeTabId, s.live, Date.now(), 20);
+    });
+    await run(page, "select", [await page.evaluate(() => (window as any).nodeloomTest.state().live.document.rootId)]);
+    await run(page, "addChild");
+    await run(page, "addChild");
+    const count = () => page.evaluate(() => Object.keys((window as any).nodeloomTest.state().live.document.nodes).length);
+    expect(await count()).toBe(4);
+    await run(page, "openSettings");
+    await page.getByRole("button", { name: "Restore Latest" }).click();
+    await page.waitForSelector(".restore-prompt");
+    await page.screenshot({ path: join(shots, "tabs-restore-prompt.png") });
+    expect(await count()).toBe(4);
+    await page.locator('.restore-prompt [data-choice="restore"]').click();
+    await expect.poll(count).toBe(2);
+    expect(await page.evaluate(() => (window as any).nodeloomTest.state().live.isSaved)).toBe(false);
+    expect(await page.evaluate(() => (window as any).nodeloomTest.state().workspace.backupCount)).toBe(2);
+    expect(errors).toEqual([]);
+    await context.close();
+  });
 });
