@@ -27,7 +27,11 @@ describe("editing in the nodeloom window", () => {
       for (let i = 0; i < 100 && !(window.nodeloomTest && document.querySelector(".canvas-area .topic")); i++)
         await new Promise((r) => setTimeout(r, 100));
       if (!window.nodeloomTest) throw new Error("no test hooks in the page");
-      window.nodeloomTest.run("updateSettings", { locale: "en" });`);
+      const t = window.nodeloomTest;
+      t.run("updateSettings", { locale: "en" });
+      // The whole journey happens on the canvas: the side panels make room for it.
+      if (t.state().shell.panelOpen) t.run("togglePanel");
+      if (t.state().sidebarOpen) t.run("toggleSidebar");`);
     win = await waitFor(() => {
       try {
         return windowId("Nodeloom");
