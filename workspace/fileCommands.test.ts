@@ -1,3 +1,4 @@
+import { parseXmlInNode } from "../core/importers/nodeXml";
 import { describe, expect, it } from "vitest";
 import { buildDocument } from "../core/fixtures";
 import { svgBounds } from "../core/imageExport";
@@ -48,6 +49,7 @@ function setup(options: { host?: boolean } = {}) {
   const platform = standInPlatform({
     records: { nodeloom_settings: JSON.stringify({ locale: "en" }) },
     host: options.host === false ? null : fake.host,
+    parseXml: parseXmlInNode,
   });
   const editor = createEditor(platform, { newId: counterIds() });
   showPlaceholderEditor(editor, editor.store.getState().live.document);
@@ -73,6 +75,7 @@ const file = (name: string, text: string, size = new TextEncoder().encode(text).
   type: "",
   size,
   text: async () => text,
+  bytes: async () => new TextEncoder().encode(text),
   dataUrl: async () => "",
 });
 
@@ -250,7 +253,7 @@ describe("open and import read only whole files of their kind", () => {
     { name: "native file, name from the file", command: "open", file: file("notes.JSON", native), expected: { root: "Native", fileName: "notes" } },
     { name: "Markdown through open", command: "open", file: file("Map.MD", markdown), expected: { root: "From md", fileName: "Kept name" } },
     { name: "Markdown through import", command: "importFile", file: file("map.md", markdown), expected: { root: "From md" } },
-    { name: "OPML import has no reader yet", command: "importFile", file: file("a.opml", "<opml/>"), expected: { error: "Failed to import file", notice: "readFailed" } },
+    { name: "a broken OPML file", command: "importFile", file: file("a.opml", "<opml><body><outline"), expected: { notice: "readFailed" } },
     { name: "a picture through open", command: "open", file: file("photo.png", native), expected: { error: "Failed to open selected file: photo.png is not a kind of file this command reads", notice: "wrongKind" } },
     { name: "an OPML file through open", command: "open", file: file("a.opml", native), expected: { notice: "wrongKind" } },
     { name: "a file over the limit", command: "importFile", file: file("big.nloom", native, MAX_OPEN_BYTES + 1), expected: { notice: "fileTooLarge" } },
@@ -272,6 +275,23 @@ describe("open and import read only whole files of their kind", () => {
     expect(live().document).toBe(before);
     if ("error" in expected) expect(platform.errors).toEqual([expected.error]);
     expect(state().notices.map((n) => n.kind)).toEqual("notice" in expected ? [expected.notice] : []);
+  });
+
+  it("imports a map of another program into a new unsaved tab named after the file, keeping the current map", async () => {
+    const { editor, platform, live, state } = setup();
+    const before = live().document;
+    const opml = `<?xml version="1.0"?><opml version="2.0"><head><title>Trip</title></head><body>
+      <outline text="Trip"><outline text="Tickets" _note="book early"/><outline text="Hotel"/></outline></body></opml>`;
+    platform.chosenFiles.push(file("trip.opml", opml));
+    editor.store.update((s) => ({ ...s, live: { ...s.live, isSaved: true } }));
+    const tabs = state().workspace.tabs.length;
+    await editor.run("importFile");
+    expect(state().workspace.tabs).toHaveLength(tabs + 1);
+    const doc = live().document;
+    expect(doc).not.toBe(before);
+    expect(Object.values(doc.nodes).map((n) => n.text).sort()).toEqual(["Hotel", "Tickets", "Trip"]);
+    expect(live().isSaved).toBe(false);
+    expect(state().workspace.tabStates.a.file.nodes.root.text).toBe(before.nodes.root.text);
   });
 
   it("does not load a file over edits made while it was read, and keeps the view", async () => {

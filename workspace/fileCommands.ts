@@ -6,6 +6,7 @@
 // to that tab only: a save answered after a tab switch marks the tab that asked, and a save
 // answered after further edits records the file's path but leaves the tab unsaved, since the file
 // holds the older document. At most one save per tab is in flight.
+import { strToU8 } from "fflate";
 import { exportFile, type TextExportFormat } from "../core/exportFile";
 import { exportFileName, NATIVE_EXTENSION, NATIVE_FILE_TYPE_NAME, sanitizedBaseName, stripExtension } from "../core/fileNames";
 import { buildMapSvg, buildPdf, rasterPlan, svgBounds } from "../core/imageExport";
@@ -20,7 +21,8 @@ import { markSaved, settleHistory } from "./history";
 import { createLiveState, type LiveState } from "./liveState";
 import { dismissNotice, showNotice } from "./notices";
 import type { ChosenFile, ImageType } from "./platform";
-import { exclusive, settleBeforeReplace, tabTicket, updateTab, type TabTicket } from "./tabs";
+import { exclusive, openNewTab, settleBeforeReplace, tabTicket, updateTab, type TabTicket } from "./tabs";
+import { importMapFile, MAP_IMPORT_ACCEPT, mapImportKindOfName } from "./importMaps";
 
 /**
  * The largest file open and import read: 256 MiB. A 50,000-topic map is about 25 MB of text, and
@@ -60,8 +62,8 @@ const OPEN_FLOW: ReadingFlow = {
 
 const IMPORT_FLOW: ReadingFlow = {
   key: "import",
-  accept: [...Object.keys(documentReaders), "application/json", "text/markdown", "text/plain", "text/xml"],
-  extensions: () => Object.keys(documentReaders),
+  accept: [...new Set([...Object.keys(documentReaders), ...MAP_IMPORT_ACCEPT]), "application/json", "text/markdown", "text/plain", "text/xml"],
+  extensions: () => [...new Set([...Object.keys(documentReaders), ...MAP_IMPORT_ACCEPT])],
   parseFailed: "Failed to import file",
   readFailed: "Failed to read import file",
 };
@@ -284,6 +286,10 @@ function openFlow(editor: Editor, flow: ReadingFlow): Promise<void> {
 /** Reads a chosen or dropped file and loads it into the ticket's tab, or says why not. */
 async function loadChosen(editor: Editor, ticket: TabTicket, file: ChosenFile, flow: ReadingFlow): Promise<void> {
   const { platform } = editor;
+  if (flow === IMPORT_FLOW && mapImportKindOfName(file.name) !== null) {
+    await importForeignMaps(editor, ticket, file);
+    return;
+  }
   const read = readerFor(file.name, flow.extensions());
   if (!read) {
     platform.logError(`${flow.parseFailed}: ${file.name} is not a kind of file this command reads`);
@@ -315,6 +321,33 @@ async function loadChosen(editor: Editor, ticket: TabTicket, file: ChosenFile, f
     return;
   }
   loadDocument(editor, ticket, doc, file.name);
+}
+
+/**
+ * Maps made by other programs (OPML, FreeMind/Freeplane, XMind): each map the file holds opens as
+ * a new unsaved tab named after the file, laid out in the default layout; the current map stays.
+ * A refused file opens nothing and says why.
+ */
+async function importForeignMaps(editor: Editor, ticket: TabTicket, file: ChosenFile): Promise<void> {
+  const { platform } = editor;
+  const settings = editor.store.getState().settings;
+  let maps: MapDocument[];
+  try {
+    if (!platform.parseXml) throw new Error("this platform reads no XML");
+    maps = await importMapFile(file, {
+      parseXml: platform.parseXml,
+      layout: settings.defaultLayout,
+      edgeStyle: settings.defaultEdgeStyle,
+      rootColor: settings.defaultRootColor,
+      measurer: editor.measurer,
+      now: () => platform.timers.now(),
+    });
+  } catch (error) {
+    platform.logError(`Failed to import file: ${reasonOf(error)}`);
+    showNotice(editor, ticket.tabId, { kind: "readFailed", name: file.name, reason: reasonOf(error) });
+    return;
+  }
+  for (const map of maps) openNewTab(editor, normalizeLoadedDocument(map, editor.measurer));
 }
 
 /**
@@ -353,6 +386,10 @@ function openDropped(editor: Editor, name: string, text: string, size = text.len
     text: async () => {
       if (error !== "") throw new Error(error);
       return text;
+    },
+    bytes: async () => {
+      if (error !== "") throw new Error(error);
+      return strToU8(text);
     },
     dataUrl: async () => "",
   };

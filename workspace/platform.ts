@@ -2,6 +2,7 @@
 // (ui/platform/browserPlatform.ts); tests pass stand-ins (`standInPlatform`). Nothing in the editor
 // reaches the page, the host, the clock or storage except through one of these.
 import type { TextMeasurer } from "../core/metrics";
+import type { ParseXml } from "../core/importers/xmlTree";
 import type { CanvasArea } from "../geometry/view";
 import type { HostServices } from "./hostBridge";
 import { createMemoryStorage, type KeyValueStorage } from "./storage";
@@ -65,6 +66,8 @@ export interface Platform {
   renderImage(svg: string, width: number, height: number, type: ImageType, quality: number, background: string): Promise<Uint8Array>;
   /** One English line on the console. */
   logError(line: string): void;
+  /** The XML parser of the page, for maps made by other programs; absent where none is offered. */
+  readonly parseXml?: ParseXml;
 }
 
 export interface StandInPlatform extends Platform {

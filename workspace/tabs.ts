@@ -200,13 +200,14 @@ export function stashActiveTab(editor: Editor): void {
 }
 
 /**
- * Opens a new tab on a new map made with the default root colour, layout and edge style, and
- * makes it active. A new map starts unsaved. Answers the new tab's id.
+ * Opens a new tab on the given map (an imported one), or on a new map made with the default root
+ * colour, layout and edge style, and makes it active. The map starts unsaved. Answers the new
+ * tab's id.
  */
-export function openNewTab(editor: Editor): string {
+export function openNewTab(editor: Editor, map?: MapDocument): string {
   stashActiveTab(editor);
   const { settings, workspace } = editor.store.getState();
-  const file = createDocument(settings.defaultRootColor, settings.defaultLayout, settings.defaultEdgeStyle);
+  const file = map ?? createDocument(settings.defaultRootColor, settings.defaultLayout, settings.defaultEdgeStyle);
   const id = newId(null, new Set(workspace.tabs.map((t) => t.id)), { now: () => editor.platform.timers.now() });
   const state: TabState = { file, filePath: null, isSaved: false, undoStack: [], redoStack: [] };
   editor.store.update((s) => ({

@@ -5,6 +5,7 @@ import { getHostServices } from "../../workspace/hostBridge";
 import type { ChosenFile, ImageType, Platform } from "../../workspace/platform";
 import type { KeyValueStorage } from "../../workspace/storage";
 import { canvasTextMeasurer } from "./canvasTextMeasurer";
+import { parseXmlInPage } from "./domXml";
 
 function chosenFile(file: File): ChosenFile {
   return {
@@ -183,5 +184,6 @@ export function browserPlatform(storage: KeyValueStorage): Platform {
     download,
     renderImage,
     logError: (line) => console.error(line),
+    parseXml: parseXmlInPage,
   };
 }
