@@ -2,37 +2,25 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { mkdirSync, readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import type { Browser, Page } from "playwright-core";
-import { launchChromium, productionBundle, serveBundle, testBundle, trackErrors } from "./harness";
+import { productionBundle, serveBundle, trackErrors } from "./harness";
+import { shots, journeyBrowser } from "./journey";
 import { overlapMap, picture, showcaseMap } from "./fixtures/canvasMaps";
 import { edgePath } from "../geometry/edgePath";
 import { relationshipPath } from "../geometry/relationshipPath";
 import { visibleTopics } from "../geometry/visibility";
 import type { MapDocument } from "../core/model";
 
-const shots = join(import.meta.dirname, "..", "build", "screenshots");
-mkdirSync(shots, { recursive: true });
 
-let browser: Browser;
-let server: { url: string; close: () => Promise<void> };
-
-beforeAll(async () => {
-  server = await serveBundle(testBundle);
-  browser = await launchChromium();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const session = journeyBrowser();
 
 async function openWith(
   doc: MapDocument,
   settings: Record<string, unknown> = {},
   asIs = false,
 ): Promise<{ page: Page; errors: string[] }> {
-  const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+  const page = await session.browser.newPage({ viewport: { width: 1280, height: 800 } });
   const errors = trackErrors(page);
-  await page.goto(server.url);
+  await page.goto(session.url);
   await page.waitForFunction(() => "nodeloomTest" in window && document.querySelector(".canvas-area"));
   await page.evaluate(
     ([map, change, keep]) => {
@@ -258,7 +246,7 @@ describe("production bundle", () => {
       expect(readFileSync(join(productionBundle, "static", file), "utf8")).not.toMatch(/nodeloomTest|installTestHooks/);
     }
     const prod = await serveBundle(productionBundle);
-    const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+    const page = await session.browser.newPage({ viewport: { width: 1280, height: 800 } });
     const errors = trackErrors(page);
     await page.goto(prod.url);
     // A first start has no session to restore: the home screen, whose Create New opens a map.

@@ -5,31 +5,18 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import type { Browser, CDPSession, Page } from "playwright-core";
-import { launchChromium, serveBundle, testBundle, trackErrors } from "./harness";
+import { trackErrors } from "./harness";
+import { shots, journeyBrowser, frames } from "./journey";
 
-const shots = join(import.meta.dirname, "..", "build", "screenshots");
-mkdirSync(shots, { recursive: true });
 
-let browser: Browser;
-let server: { url: string; close: () => Promise<void> };
+const session = journeyBrowser();
 
-beforeAll(async () => {
-  server = await serveBundle(testBundle);
-  browser = await launchChromium();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
-
-const frames = (page: Page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
 
 /** A fresh editor on the start map (the root alone, selected), in English unless told otherwise. */
 async function open(locale = "en"): Promise<{ page: Page; errors: string[]; cdp: CDPSession }> {
-  const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+  const page = await session.browser.newPage({ viewport: { width: 1280, height: 800 } });
   const errors = trackErrors(page);
-  await page.goto(server.url);
+  await page.goto(session.url);
   await page.waitForFunction(() => "nodeloomTest" in window && document.querySelector(".canvas-area .topic"));
   await page.evaluate((l) => (window as any).nodeloomTest.run("updateSettings", { locale: l }), locale);
   await frames(page);

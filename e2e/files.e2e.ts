@@ -5,23 +5,11 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import type { Browser, Page } from "playwright-core";
-import { launchChromium, serveBundle, testBundle, trackErrors } from "./harness";
+import { trackErrors } from "./harness";
+import { shots, journeyBrowser } from "./journey";
 
-const shots = join(import.meta.dirname, "..", "build", "screenshots");
-mkdirSync(shots, { recursive: true });
 
-let browser: Browser;
-let server: { url: string; close: () => Promise<void> };
-
-beforeAll(async () => {
-  server = await serveBundle(testBundle);
-  browser = await launchChromium();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const session = journeyBrowser();
 
 // The stand-in host: the save dialog answers from a queue, writes land in a table of files or
 // fail when told to.
@@ -41,10 +29,10 @@ const standInHost = () => {
 };
 
 async function start(): Promise<{ page: Page; errors: string[] }> {
-  const page = await browser.newPage({ viewport: { width: 1280, height: 800 }, acceptDownloads: true });
+  const page = await session.browser.newPage({ viewport: { width: 1280, height: 800 }, acceptDownloads: true });
   const errors = trackErrors(page);
   await page.addInitScript(standInHost);
-  await page.goto(server.url);
+  await page.goto(session.url);
   await page.waitForFunction(() => "nodeloomTest" in window && document.querySelector(".canvas-area .topic"));
   await page.evaluate(() => (window as any).nodeloomTest.run("updateSettings", { locale: "en" }));
   return { page, errors };

@@ -4,24 +4,12 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import type { Browser } from "playwright-core";
-import { launchChromium, serveBundle, testBundle, trackErrors } from "./harness";
+import { trackErrors } from "./harness";
+import { shots, journeyBrowser } from "./journey";
 import { FREEMIND_FIXTURE, OPML_FIXTURE, XMIND_FIXTURE, XMIND_XML_FIXTURE } from "../core/importers/importFixtures";
 
-const shots = join(import.meta.dirname, "..", "build", "screenshots");
-mkdirSync(shots, { recursive: true });
 
-let browser: Browser;
-let server: { url: string; close: () => Promise<void> };
-
-beforeAll(async () => {
-  server = await serveBundle(testBundle);
-  browser = await launchChromium();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const session = journeyBrowser();
 
 const base64 = (data: string | Uint8Array) => Buffer.from(data).toString("base64");
 
@@ -32,9 +20,9 @@ describe("importing maps of other programs", () => {
     { name: "plan.xmind", data: XMIND_FIXTURE, maps: ["plan", "plan - Second"], titles: ["Centre", "Alpha", "Beta", "Loose", "Loose child"] },
     { name: "old.xmind", data: XMIND_XML_FIXTURE, maps: ["old"], titles: ["Old centre", "Old alpha", "Old beta", "Old loose"] },
   ])("$name is drawn and fits the window", async ({ name, data, maps, titles }) => {
-    const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+    const page = await session.browser.newPage({ viewport: { width: 1280, height: 800 } });
     const errors = trackErrors(page);
-    await page.goto(server.url);
+    await page.goto(session.url);
     await page.waitForFunction(() => "nodeloomTest" in window && document.querySelector(".canvas-area"));
     const answer = await page.evaluate(([n, b]) => (window as any).nodeloomTest.importFile(n, b), [name, base64(data())] as const);
     expect(answer).toEqual(maps);
@@ -61,8 +49,8 @@ describe("importing maps of other programs", () => {
   });
 
   it("a malformed file is refused with a message naming it and the map stays as it was", async () => {
-    const page = await browser.newPage();
-    await page.goto(server.url);
+    const page = await session.browser.newPage();
+    await page.goto(session.url);
     await page.waitForFunction(() => "nodeloomTest" in window && document.querySelector(".canvas-area"));
     const before = await page.evaluate(() => (window as any).nodeloomTest.state().live.document);
     const answer = await page.evaluate(([b]) => (window as any).nodeloomTest.importFile("bad.mm", b), [base64("<map><node TEXT='x'></map>")] as const);

@@ -6,25 +6,12 @@ import { mkdirSync } from "node:fs";
 import { deflateSync } from "node:zlib";
 import { join } from "node:path";
 import type { Browser, Page } from "playwright-core";
-import { launchChromium, serveBundle, testBundle, trackErrors } from "./harness";
+import { trackErrors } from "./harness";
+import { shots, journeyBrowser, frames } from "./journey";
 
-const shots = join(import.meta.dirname, "..", "build", "screenshots");
-mkdirSync(shots, { recursive: true });
 
-let browser: Browser;
-let server: { url: string; close: () => Promise<void> };
+const session = journeyBrowser();
 
-beforeAll(async () => {
-  server = await serveBundle(testBundle);
-  browser = await launchChromium();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
-
-const frames = (page: Page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
 const state = <T>(page: Page, read: string): Promise<T> =>
   page.evaluate((r) => new Function("s", `return ${r}`)((window as any).nodeloomTest.state()), read) as Promise<T>;
 const undoDepth = (page: Page) => state<number>(page, "s.live.undoStack.length");
@@ -33,9 +20,9 @@ const run = (page: Page, id: string, ...args: unknown[]) =>
 
 /** An editor on a root with two children (n1, n2), the first selected, in English. */
 async function open(): Promise<{ page: Page; errors: string[] }> {
-  const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+  const page = await session.browser.newPage({ viewport: { width: 1280, height: 800 } });
   const errors = trackErrors(page).filter((e) => !e.includes("app-icon"));
-  await page.goto(server.url);
+  await page.goto(session.url);
   await page.waitForFunction(() => "nodeloomTest" in window && document.querySelector(".canvas-area .topic"));
   await page.evaluate(() => {
     const t = (window as any).nodeloomTest;

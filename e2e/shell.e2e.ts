@@ -4,26 +4,13 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import type { Browser, Page } from "playwright-core";
-import { launchChromium, serveBundle, testBundle, trackErrors } from "./harness";
+import { trackErrors } from "./harness";
+import { shots, journeyBrowser, frames } from "./journey";
 import { buildDocument } from "../core/fixtures";
 
-const shots = join(import.meta.dirname, "..", "build", "screenshots");
-mkdirSync(shots, { recursive: true });
 
-let browser: Browser;
-let server: { url: string; close: () => Promise<void> };
+const session = journeyBrowser();
 
-beforeAll(async () => {
-  server = await serveBundle(testBundle);
-  browser = await launchChromium();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
-
-const frames = (page: Page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
 
 const map = buildDocument(
   { root: ["a", "b", "c"], c: ["c1", "c2"] },
@@ -37,9 +24,9 @@ const map = buildDocument(
 );
 
 async function open(settings: Record<string, unknown> = {}): Promise<{ page: Page; errors: string[] }> {
-  const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+  const page = await session.browser.newPage({ viewport: { width: 1280, height: 800 } });
   const errors = trackErrors(page);
-  await page.goto(server.url);
+  await page.goto(session.url);
   await page.waitForFunction(() => "nodeloomTest" in window && document.querySelector(".canvas-area .topic"));
   await page.evaluate(
     ([doc, change]) => {

@@ -4,25 +4,12 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import type { Browser, Page } from "playwright-core";
-import { launchChromium, serveBundle, testBundle, trackErrors } from "./harness";
+import { trackErrors } from "./harness";
+import { shots, journeyBrowser, frames } from "./journey";
 
-const shots = join(import.meta.dirname, "..", "build", "screenshots");
-mkdirSync(shots, { recursive: true });
 
-let browser: Browser;
-let server: { url: string; close: () => Promise<void> };
+const session = journeyBrowser();
 
-beforeAll(async () => {
-  server = await serveBundle(testBundle);
-  browser = await launchChromium();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
-
-const frames = (page: Page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
 const run = (page: Page, id: string, ...args: unknown[]) =>
   page.evaluate(([i, a]) => (window as any).nodeloomTest.run(i, ...(a as unknown[])), [id, args] as const);
 
@@ -42,10 +29,10 @@ const workspace = (page: Page) =>
 
 describe("tabs and the session", () => {
   it("three maps made in the tab strip come back after a reload with their order, selection and view", async () => {
-    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    const context = await session.browser.newContext({ viewport: { width: 1280, height: 800 } });
     const page = await context.newPage();
     const errors = trackErrors(page);
-    await page.goto(server.url);
+    await page.goto(session.url);
     await page.waitForFunction(() => "nodeloomTest" in window && document.querySelector(".canvas-area .topic"));
     await run(page, "updateSettings", { locale: "en" });
 
@@ -104,9 +91,9 @@ describe("tabs and the session", () => {
   });
 
   it("the strip on the left collapses to its toggle and the choice survives a reload", async () => {
-    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    const context = await session.browser.newContext({ viewport: { width: 1280, height: 800 } });
     const page = await context.newPage();
-    await page.goto(server.url);
+    await page.goto(session.url);
     await page.waitForFunction(() => "nodeloomTest" in window && document.querySelector(".canvas-area"));
     await run(page, "updateSettings", { locale: "en", tabBarPosition: "left", darkMode: true });
     await page.click(".tab-bar-new");
@@ -125,10 +112,10 @@ describe("tabs and the session", () => {
   });
 
   it("Restore Latest in the settings asks first, and the map comes back from its backup unsaved", async () => {
-    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    const context = await session.browser.newContext({ viewport: { width: 1280, height: 800 } });
     const page = await context.newPage();
     const errors = trackErrors(page);
-    await page.goto(server.url);
+    await page.goto(session.url);
     await page.waitForFunction(() => "nodeloomTest" in window && document.querySelector(".canvas-area .topic"));
     await run(page, "updateSettings", { locale: "en" });
     // A backup of the map with one child, then two more children.
