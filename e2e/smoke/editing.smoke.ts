@@ -2,12 +2,10 @@
 // child, type a title, type Japanese through GTK's own Ctrl+Shift+U hex entry (real composition
 // events in WebKitGTK), drag a topic onto another, marquee two topics, pan with Space held, and
 // undo back to the first map.
-import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { HostProcess, screenshotDir, sleep, waitFor, windowId, windowScreenshot } from "./hostProcess";
-
-const xdotool = (...args: string[]) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
+import { screenshotDir, sleep, windowScreenshot } from "./hostProcess";
+import { openRealWindow, xdotool, type RealWindow } from "./realWindow";
 
 interface Topic {
   text: string;
@@ -17,30 +15,16 @@ interface Topic {
 }
 
 describe("editing in the nodeloom window", () => {
-  let host: HostProcess;
+  let host: RealWindow["host"];
   let win: string;
 
   beforeAll(async () => {
-    host = new HostProcess();
-    await host.ready();
+    ({ host, win } = await openRealWindow());
+    // The whole journey happens on the canvas: the side panels make room for it.
     await host.evaluate(`
-      for (let i = 0; i < 100 && !(window.nodeloomTest && document.querySelector(".canvas-area .topic")); i++)
-        await new Promise((r) => setTimeout(r, 100));
-      if (!window.nodeloomTest) throw new Error("no test hooks in the page");
       const t = window.nodeloomTest;
-      t.run("updateSettings", { locale: "en" });
-      // The whole journey happens on the canvas: the side panels make room for it.
       if (t.state().shell.panelOpen) t.run("togglePanel");
       if (t.state().sidebarOpen) t.run("toggleSidebar");`);
-    win = await waitFor(() => {
-      try {
-        return windowId("Nodeloom");
-      } catch {
-        return undefined;
-      }
-    });
-    xdotool("windowfocus", "--sync", win);
-    await sleep(300);
   });
   afterAll(() => host.stop());
 

@@ -9,30 +9,18 @@ import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { layoutDocument } from "../../core/layout";
 import { syntheticMap } from "../../bench/synthetic";
-import { HostProcess, screenshotDir, sleep, waitFor, windowId, windowScreenshot } from "./hostProcess";
-
-const xdotool = (...args: string[]) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
+import { screenshotDir, sleep, waitFor, windowScreenshot } from "./hostProcess";
+import { openRealWindow, xdotool, type RealWindow } from "./realWindow";
 
 describe("the whole nodeloom window", () => {
-  let host: HostProcess;
+  let w: RealWindow;
+  let host: RealWindow["host"];
   let win: string;
+  let clickOn: RealWindow["clickOn"];
 
   beforeAll(async () => {
-    host = new HostProcess();
-    await host.ready();
-    await host.evaluate(`
-      for (let i = 0; i < 100 && !(window.nodeloomTest && document.querySelector(".canvas-area .topic")); i++)
-        await new Promise((r) => setTimeout(r, 100));
-      if (!window.nodeloomTest) throw new Error("no test hooks in the page");
-      window.nodeloomTest.run("updateSettings", { locale: "en" });`);
-    win = await waitFor(() => {
-      try {
-        return windowId("Nodeloom");
-      } catch {
-        return undefined;
-      }
-    });
-    xdotool("windowfocus", "--sync", win);
+    w = await openRealWindow();
+    ({ host, win, clickOn } = w);
   });
   afterAll(() => host.stop());
 
@@ -43,18 +31,6 @@ describe("the whole nodeloom window", () => {
     windowScreenshot("Nodeloom", join(screenshotDir, `window-${name}.png`));
   };
   const state = <T>(expression: string) => host.evaluate<T>(`const s = window.nodeloomTest.state(); return ${expression};`);
-  /** Clicks the centre of the first element matching a selector, with the real mouse. */
-  const clickOn = async (selector: string) => {
-    const p = await host.evaluate<{ x: number; y: number } | null>(`
-      const el = document.querySelector(${JSON.stringify(selector)});
-      if (!el) return null;
-      const r = el.getBoundingClientRect();
-      return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`);
-    if (!p) throw new Error(`nothing matches ${selector}`);
-    xdotool("mousemove", "--window", win, String(Math.round(p.x)), String(Math.round(p.y)));
-    xdotool("click", "1");
-    await sleep(200);
-  };
   const loadMap = async (size: number) => {
     const doc = layoutDocument(syntheticMap(size, 7), 0);
     await host.evaluate(`window.nodeloomTest.loadMap(${JSON.stringify(doc)}, { asIs: true })`);
@@ -104,22 +80,7 @@ describe("the whole nodeloom window", () => {
     const choose = async (button: string) => {
       const before = await host.evaluate<number>(`return window.nodeloomTest.state().live.undoStack.length`);
       await clickOn(button);
-      const dialog = await waitFor(() => {
-        try {
-          return xdotool("search", "--onlyvisible", "--name", ".+")
-            .split("\n")
-            .find((id) => id !== win && xdotool("getwindowname", id) !== "Nodeloom");
-        } catch {
-          return undefined;
-        }
-      }, 15_000);
-      await sleep(600);
-      xdotool("windowfocus", "--sync", dialog);
-      xdotool("key", "ctrl+l");
-      await sleep(200);
-      xdotool("type", "--delay", "15", picture);
-      await sleep(400);
-      xdotool("key", "Return");
+      await w.answerChooser(picture);
       await waitFor(async () => (await host.evaluate<number>(`return window.nodeloomTest.state().live.undoStack.length`)) > before || undefined, 15_000);
       xdotool("windowfocus", "--sync", win);
       await settle();
@@ -148,10 +109,7 @@ describe("the whole nodeloom window", () => {
     await host.evaluate(`document.querySelector("#settings-section-shortcuts").scrollIntoView()`);
     await settle();
     // The search action's change button, then Ctrl+Shift+O pressed on the real keyboard.
-    const rows = await host.evaluate<string[]>(`return [...document.querySelectorAll(".shortcut-row")].map((r) => r.firstChild.textContent)`);
-    const index = rows.indexOf("Search");
-    expect(index).toBeGreaterThanOrEqual(0);
-    await clickOn(`.shortcut-row:nth-of-type(${index + 1}) button`);
+    await clickOn('.shortcut-row[data-action="search"] button');
     expect(await state<string>("s.shortcutCapture.action")).toBe("search");
     xdotool("key", "ctrl+shift+o");
     await sleep(300);

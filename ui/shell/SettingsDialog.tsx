@@ -177,7 +177,7 @@ export function SettingsDialog() {
               {section.id === "settings-section-shortcuts" && (
                 <>
                   {shortcutActionIds.map((action) => (
-                    <div key={action} className="check-row shortcut-row">
+                    <div key={action} className="check-row shortcut-row" data-action={action}>
                       <span>{t(shortcutLabelKey(action)!)}</span>
                       <span className="shortcut-binding">
                         <code>{bindingText(settings.shortcuts[action])}</code>
