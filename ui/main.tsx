@@ -1,6 +1,6 @@
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
-import { createEditor } from "../workspace/editor";
+import { createEditor, type Editor } from "../workspace/editor";
 import { showPlaceholderEditor } from "../workspace/tabs";
 import { EditorProvider } from "../canvas/useEditor";
 import { App } from "./App";
@@ -11,9 +11,11 @@ import "./styles.css";
 async function start() {
   const platform = browserPlatform(await openStorage());
   const editor = createEditor(platform);
+  let afterStart: ((editor: Editor) => void) | null = null;
   if (import.meta.env.MODE === "e2e") {
-    const { installTestHooks } = await import("./testHooks");
-    installTestHooks(editor);
+    const hooks = await import("./testHooks");
+    hooks.installTestHooks(editor);
+    afterStart = hooks.afterStart;
   }
 
   const root = document.querySelector(".workspace-root");
@@ -30,6 +32,7 @@ async function start() {
   // Until tabs arrive, the editor shows the placeholder map, centred as a tab that becomes active
   // (the canvas area exists by the next frame, when the centring measures it).
   showPlaceholderEditor(editor, editor.store.getState().live.document);
+  afterStart?.(editor);
 }
 
 void start();
