@@ -6,8 +6,9 @@
 // into one frame. Prints the median and the worst frame of each, the median of the synchronous
 // work (command, store and React) beside them, and the time to the first drawing of the map.
 //
-// PROFILE=name writes a Chromium performance trace of the named interaction (say PROFILE=rename)
-// to build/bench-trace-SIZE.json for chrome://tracing or the DevTools performance panel.
+// PROFILE=name records a CPU profile of the page while the named interaction runs (say
+// PROFILE=rename), prints the functions that took the most time by themselves, and writes the
+// profile to build/bench-SIZE.cpuprofile for the DevTools performance panel.
 // Run: npx tsx bench/frames.bench.ts
 import { execFileSync } from "node:child_process";
 import { mkdirSync, writeFileSync } from "node:fs";
@@ -20,7 +21,9 @@ const SIZES = (process.env.SIZES ?? "10000,50000").split(",").map(Number);
 const PROFILE = process.env.PROFILE ?? "";
 const repo = join(import.meta.dirname, "..");
 const bundle = join(repo, "build", "web-bench");
-execFileSync("npx", ["vite", "build", "--mode", "e2e", "--outDir", "../build/web-bench", "--logLevel", "warn"], {
+// A profile names functions only in a bundle that is not minified.
+const minify = PROFILE ? ["--minify", "false"] : [];
+execFileSync("npx", ["vite", "build", "--mode", "e2e", "--outDir", "../build/web-bench", "--logLevel", "warn", ...minify], {
   cwd: repo,
   stdio: "inherit",
 });
@@ -133,6 +136,22 @@ const pageScript = `async (profile) => {
   return { firstDrawing, branchSize: inside.size, drawn: document.querySelectorAll(".topic").length, summary };
 }`;
 
+function printProfile(profile: any, size: number): void {
+  mkdirSync(join(repo, "build"), { recursive: true });
+  writeFileSync(join(repo, "build", `bench-${size}.cpuprofile`), JSON.stringify(profile));
+  const self = new Map<number, number>();
+  for (let i = 0; i < profile.samples.length; i++) self.set(profile.samples[i], (self.get(profile.samples[i]) ?? 0) + profile.timeDeltas[i] / 1000);
+  const byName = new Map<string, number>();
+  for (const node of profile.nodes) {
+    const f = node.callFrame;
+    const name = `${f.functionName || "(anonymous)"} ${f.url.split("/").pop()}:${f.lineNumber + 1}`;
+    byName.set(name, (byName.get(name) ?? 0) + (self.get(node.id) ?? 0));
+  }
+  const total = [...byName.values()].reduce((a, b) => a + b, 0);
+  console.log(`profile of ${PROFILE} at ${size} topics: ${total.toFixed(0)} ms sampled; most time by itself:`);
+  for (const [name, ms] of [...byName].sort((a, b) => b[1] - a[1]).slice(0, 25)) console.log(`  ${ms.toFixed(1).padStart(8)} ms  ${name}`);
+}
+
 const server = await serveBundle(bundle);
 const browser = await launchChromium();
 try {
@@ -153,23 +172,15 @@ try {
       w.benchMap = JSON.parse(w.benchParts.join(""));
       delete w.benchParts;
     });
-    const trace: unknown[] = [];
+    let profile: { nodes: { id: number; callFrame: { functionName: string; url: string; lineNumber: number }; hitCount?: number }[]; samples: number[]; timeDeltas: number[] } | null = null;
     if (PROFILE) {
+      // A sampling CPU profile of the page's main thread while the named interaction runs.
       const cdp = await page.context().newCDPSession(page);
-      cdp.on("Tracing.dataCollected", (e: { value: unknown[] }) => trace.push(...e.value));
-      let done: (() => void) | null = null;
-      cdp.on("Tracing.tracingComplete", () => done?.());
+      await cdp.send("Profiler.enable");
+      await cdp.send("Profiler.setSamplingInterval", { interval: 200 });
       await page.exposeFunction("benchTrace", async (on: boolean) => {
-        if (on) {
-          await cdp.send("Tracing.start", {
-            categories: "devtools.timeline,disabled-by-default-devtools.timeline,disabled-by-default-devtools.timeline.frame,v8.execute,disabled-by-default-v8.cpu_profiler,blink,cc,viz",
-            transferMode: "ReportEvents",
-          });
-        } else {
-          const finished = new Promise<void>((r) => (done = r));
-          await cdp.send("Tracing.end");
-          await finished;
-        }
+        if (on) await cdp.send("Profiler.start");
+        else profile = ((await cdp.send("Profiler.stop")) as { profile: typeof profile }).profile;
       });
     } else {
       await page.evaluate(() => ((window as any).benchTrace = async () => undefined));
@@ -180,10 +191,7 @@ try {
       drawn: number;
       summary: Record<string, { median: number; worst: number; work: number }>;
     };
-    if (PROFILE) {
-      mkdirSync(join(repo, "build"), { recursive: true });
-      writeFileSync(join(repo, "build", `bench-trace-${size}.json`), JSON.stringify({ traceEvents: trace }));
-    }
+    if (profile) printProfile(profile, size);
     console.log(
       `${size.toLocaleString("en")} topics: first drawing ${result.firstDrawing.toFixed(0)} ms, ` +
         `${result.drawn} boxes drawn, branch of ${result.branchSize} topics. Frame median / worst, and the median of the synchronous work (ms):`,

@@ -12,6 +12,7 @@
 // the editor's commands.
 
 import type { MapDocument, MapNode, NodePosition } from "../core/model";
+import { lookKey } from "../core/lookKey";
 import { measureNode, type NodeSize, type TextMeasurer } from "../core/metrics";
 import { centreAfterLayout, initialView, type CanvasArea, type ViewTransform } from "../geometry/view";
 import { validFocus } from "../geometry/focus";
@@ -224,8 +225,8 @@ export function createEditorStore(initial: EditorState, platform: StorePlatform)
 
   // A topic record is replaced whenever it changes, so its size can be kept by identity; the root
   // measures differently, so the root flag is part of the key.
-  const sizes = new WeakMap<MapNode, NodeSize>();
-  const rootSizes = new WeakMap<MapNode, NodeSize>();
+  const sizes = new WeakMap<object, NodeSize>();
+  const rootSizes = new WeakMap<object, NodeSize>();
   // Patched rather than rebuilt when an edit only changes some topics' records; the list and the
   // index ask about the same pair of documents, so they share one comparison.
   const changedTopics = createChangedTopics();
@@ -248,10 +249,11 @@ export function createEditorStore(initial: EditorState, platform: StorePlatform)
     const result = new Map<string, NodeSize>();
     for (const node of topics) {
       const cache = node.id === doc.rootId ? rootSizes : sizes;
-      let size = cache.get(node);
+      const key = lookKey(node);
+      let size = cache.get(key);
       if (!size) {
         size = measureNode(doc, node, platform.measurer);
-        cache.set(node, size);
+        cache.set(key, size);
       }
       result.set(node.id, size);
     }
