@@ -2,7 +2,6 @@
 // relative to it; floating topics, descendants of collapsed topics and (in the radial layout)
 // everything below the root's children keep their positions.
 import { childIdsOf, getNode, getRoot, recordKeys, rememberKeys } from "./access";
-import { samePositionCopy } from "./lookKey";
 import { layoutSizesInto, type TextMeasurer } from "./metrics";
 import type { MapDocument, MapNode, NodePosition } from "./model";
 import { setOwn } from "./subtree";
@@ -292,7 +291,7 @@ export function withPosition(node: MapNode, old: NodePosition | undefined, dx: n
   }
   const copy = { ...node };
   copy.position = position;
-  return samePositionCopy(copy, node);
+  return copy;
 }
 
 /** A copy of a `nodes` record, members in the same order. */

@@ -1,7 +1,7 @@
 // Topic box sizes. The platform's text measurement is reached through `TextMeasurer`; without
 // one, a line is estimated at 0.6 × the font size per UTF-16 code unit.
 import { isPresent } from "./access";
-import { lookKey } from "./lookKey";
+import { createLookMemo, type LookMemo } from "./lookMemo";
 import type { MapDocument, MapNode } from "./model";
 
 /** A topic's box in canvas units. */
@@ -201,14 +201,13 @@ export function layoutSizesInto(
   // measures only the topics whose look changed, not the thousands that merely moved.
   const measurerKey = measurer ?? ESTIMATE;
   let memo = layoutSizes.get(measurerKey);
-  if (memo === undefined) layoutSizes.set(measurerKey, (memo = new WeakMap()));
+  if (memo === undefined) layoutSizes.set(measurerKey, (memo = createLookMemo()));
   for (let i = 1; i < nodes.length; i++) {
-    const key = lookKey(nodes[i]);
-    let known = memo.get(key);
+    let known = memo.get(nodes[i]);
     if (known === undefined) {
       known = { w: 0, h: 0 };
       sizeInto(nodes[i], false, false, measurer, known);
-      memo.set(key, known);
+      memo.set(nodes[i], known);
     }
     widths[i] = known.w;
     heights[i] = known.h;
@@ -217,7 +216,7 @@ export function layoutSizesInto(
 
 /** Stands for "no measurer" (the code-unit estimate) as a key of `layoutSizes`. */
 const ESTIMATE = {};
-const layoutSizes = new WeakMap<object, WeakMap<object, NodeSize>>();
+const layoutSizes = new WeakMap<object, LookMemo<NodeSize>>();
 
 // Sizes from files may be anything; only a positive finite number counts as set.
 function positive(value: unknown): number | undefined {

@@ -4,7 +4,7 @@
 // the side of drawing too much: topic extents are generous upper bounds of the laid-out box, and a
 // curve is kept when the box that contains it (its end points and control points) meets the window.
 
-import { lookKey } from "../core/lookKey";
+import { createLookMemo } from "../core/lookMemo";
 import { isPresent, type MapNode } from "../core/model";
 import type { ViewTransform } from "./view";
 
@@ -29,14 +29,12 @@ function wrappedLines(text: string, fontSize: number): number {
   return lines;
 }
 
-// A topic record is replaced whenever it changes, so its bound is kept by its look: copies that
-// only moved share it.
-const halfHeights = new WeakMap<object, number>();
+// Kept by the topic's look, so that the copies layout and drags make of moved topics find it.
+const halfHeights = createLookMemo<number>();
 
 /** An upper bound of half a topic box's height in canvas units, generous by design. */
 export function halfHeightBound(node: MapNode): number {
-  const key = lookKey(node);
-  let bound = halfHeights.get(key);
+  let bound = halfHeights.get(node);
   if (bound === undefined) {
     const f = node.fontSize || 14;
     let h = 16 + 10 + 1.5 * f * wrappedLines(node.text ?? "", f);
@@ -45,7 +43,7 @@ export function halfHeightBound(node: MapNode): number {
     if (isPresent(node.imageData)) h += 6 + 200;
     if (isPresent(node.note)) h += 6 + 14 * wrappedLines(node.note, 10);
     bound = h * 0.75 + 12;
-    halfHeights.set(key, bound);
+    halfHeights.set(node, bound);
   }
   return bound;
 }

@@ -7,7 +7,6 @@
 // gesture as one undo step at the release. A pan never picks up topics: panning over selected
 // topics leaves them where they are.
 import { getNode, parentIdOf } from "../core/access";
-import { samePositionCopy } from "../core/lookKey";
 import type { MapDocument, NodePosition } from "../core/model";
 import { relayout } from "../core/operations";
 import { subtreeIds, topLevelIds } from "../core/subtree";
@@ -135,9 +134,7 @@ export function movePointer(editor: Editor, input: PointerInput): void {
     const doc = s.live.document;
     const nodes = { ...doc.nodes };
     for (const [id, origin] of g.origins) {
-      if (Object.hasOwn(nodes, id)) {
-        nodes[id] = samePositionCopy({ ...nodes[id], position: { dx: origin.dx + dx, dy: origin.dy + dy } }, nodes[id]);
-      }
+      if (Object.hasOwn(nodes, id)) nodes[id] = { ...nodes[id], position: { dx: origin.dx + dx, dy: origin.dy + dy } };
     }
     const next = { ...doc, nodes };
     const leads = g.topLevelIds.length > 0 ? g.topLevelIds : [...g.origins.keys()];

@@ -8,7 +8,6 @@
 //
 // A text entry (from a backup snapshot) stands on its own and is parsed when it is restored.
 import { recordKeys, rememberKeys } from "../core/access";
-import { samePositionCopy } from "../core/lookKey";
 import type { MapDocument, MapNode, NodePosition } from "../core/model";
 import type { RecordDerivation } from "../core/operations";
 import { readNativeDocument } from "../core/nativeFormat";
@@ -289,7 +288,7 @@ function restoreNodes(step: HistoryStep, anchor: MapDocument, inverse: Inverse |
     // The same copy as { ...node, position: { dx, dy } }, through the engine's faster clone.
     const copy = { ...node };
     copy.position = { dx, dy };
-    return samePositionCopy(copy, node);
+    return copy;
   };
   const changedAt = new Map<string, number>();
   for (let i = 0; i < step.changedIds.length; i++) changedAt.set(step.changedIds[i], i);

@@ -12,7 +12,7 @@
 // the editor's commands.
 
 import type { MapDocument, MapNode, NodePosition } from "../core/model";
-import { lookKey } from "../core/lookKey";
+import { createLookMemo } from "../core/lookMemo";
 import { measureNode, type NodeSize, type TextMeasurer } from "../core/metrics";
 import { centreAfterLayout, initialView, type CanvasArea, type ViewTransform } from "../geometry/view";
 import { validFocus } from "../geometry/focus";
@@ -225,8 +225,8 @@ export function createEditorStore(initial: EditorState, platform: StorePlatform)
 
   // A topic record is replaced whenever it changes, so its size can be kept by identity; the root
   // measures differently, so the root flag is part of the key.
-  const sizes = new WeakMap<object, NodeSize>();
-  const rootSizes = new WeakMap<object, NodeSize>();
+  const sizes = createLookMemo<NodeSize>();
+  const rootSizes = createLookMemo<NodeSize>();
   // Patched rather than rebuilt when an edit only changes some topics' records; the list and the
   // index ask about the same pair of documents, so they share one comparison.
   const changedTopics = createChangedTopics();
@@ -249,11 +249,10 @@ export function createEditorStore(initial: EditorState, platform: StorePlatform)
     const result = new Map<string, NodeSize>();
     for (const node of topics) {
       const cache = node.id === doc.rootId ? rootSizes : sizes;
-      const key = lookKey(node);
-      let size = cache.get(key);
+      let size = cache.get(node);
       if (!size) {
         size = measureNode(doc, node, platform.measurer);
-        cache.set(key, size);
+        cache.set(node, size);
       }
       result.set(node.id, size);
     }
