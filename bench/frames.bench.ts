@@ -19,6 +19,8 @@ import { syntheticMap } from "./synthetic";
 
 const SIZES = (process.env.SIZES ?? "10000,50000").split(",").map(Number);
 const PROFILE = process.env.PROFILE ?? "";
+/** ONLY=pan,zoom measures only the named interactions. */
+const ONLY = (process.env.ONLY ?? "").split(",").filter(Boolean);
 const repo = join(import.meta.dirname, "..");
 const bundle = join(repo, "build", "web-bench");
 // A profile names functions only in a bundle that is not minified.
@@ -32,7 +34,8 @@ const CHUNK = 1 << 20;
 
 // Runs inside the page (passed as text: the TypeScript runner's helpers do not exist there).
 // Every interaction is a list of steps; `measure(name)` starts a tracing window for PROFILE.
-const pageScript = `async (profile) => {
+const pageScript = `async (profile, only) => {
+  const want = (name) => only.length === 0 || only.includes(name);
   const t = window.nodeloomTest;
   const frameStart = () => new Promise((r) => requestAnimationFrame(r));
   const painted = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
@@ -82,15 +85,15 @@ const pageScript = `async (profile) => {
 
   await centreOn(branch);
   await mark("pan");
-  for (let i = 0; i < 40; i++) await frame("pan", () => t.run("pan", i % 20 < 10 ? -7 : 7, i % 20 < 10 ? -11 : 11));
+  if (want("pan")) for (let i = 0; i < 40; i++) await frame("pan", () => t.run("pan", i % 20 < 10 ? -7 : 7, i % 20 < 10 ? -11 : 11));
   await unmark("pan");
   await mark("zoom");
   const zooms = [0.9, 0.8, 0.7, 0.6, 0.5, 0.6, 0.7, 0.8, 0.9, 1, 1.1, 1.2, 1.3, 1.2, 1.1, 1];
-  for (const z of zooms) await frame("zoom", () => t.run("setZoom", z));
+  if (want("zoom")) for (const z of zooms) await frame("zoom", () => t.run("setZoom", z));
   await unmark("zoom");
 
   await centreOn(leaf);
-  {
+  if (want("drag")) {
     const area = document.querySelector(".canvas-area").getBoundingClientRect();
     const { offset, zoom } = t.state().view;
     const p = doc().nodes[leaf].position;
@@ -105,11 +108,12 @@ const pageScript = `async (profile) => {
 
   await centreOn(renamed);
   await mark("rename");
-  for (let i = 0; i < 20; i++) await frame("rename", () => t.run("updateNode", renamed, { text: "Renamed " + i + (i % 2 ? " topic" : "") }));
+  if (want("rename")) for (let i = 0; i < 20; i++) await frame("rename", () => t.run("updateNode", renamed, { text: "Renamed " + i + (i % 2 ? " topic" : "") }));
   await unmark("rename");
 
   // A change, its undo and its redo, then an untimed undo so the map stays the same size.
   const cycle = async (name, id, command) => {
+    if (!want(name)) return;
     await centreOn(id);
     await mark(name);
     for (let i = 0; i < 12; i++) {
@@ -185,7 +189,7 @@ try {
     } else {
       await page.evaluate(() => ((window as any).benchTrace = async () => undefined));
     }
-    const result = (await page.evaluate(`(${pageScript})(${JSON.stringify(PROFILE)})`)) as {
+    const result = (await page.evaluate(`(${pageScript})(${JSON.stringify(PROFILE)}, ${JSON.stringify(ONLY)})`)) as {
       firstDrawing: number;
       branchSize: number;
       drawn: number;
