@@ -121,31 +121,31 @@ export function CanvasView() {
         showGrid={showGrid}
       />
       <div className="canvas-pan" style={{ transform: `translate(${panX}px, ${panY}px)` }}>
-      <div
-        className="canvas-world"
-        style={{ transform: `translate(${view.offset.x * view.zoom - panX}px, ${view.offset.y * view.zoom - panY}px) scale(${view.zoom})` }}
-      >
-        <EdgeLayer doc={doc} edges={drawn.edges} crossLinks={drawn.crossLinks} guide={guide} area={drawn.window} />
-        {drawn.topics.map((node) => (
-          <TopicBox
-            key={node.id}
-            node={node}
-            selected={selected.has(node.id)}
-            dragged={gesture.draggedIds?.has(node.id) === true}
-            dropTarget={gesture.dropTargetId === node.id}
-            editing={editingId === node.id}
-            primary={primaryId === node.id}
-            typedInto={primaryId === node.id && typedInto}
-            handDrawn={handDrawn}
-            shadows={!performanceMode}
-            onToggleCollapse={onToggleCollapse}
-            onPress={onPressTopic}
-            onDoubleClick={onDoubleClickTopic}
-            onContextMenu={onContextMenuTopic}
-          />
-        ))}
-        {gesture.marquee && <Marquee marquee={gesture.marquee} zoom={view.zoom} />}
-      </div>
+        <div
+          className="canvas-world"
+          style={{ transform: `translate(${view.offset.x * view.zoom - panX}px, ${view.offset.y * view.zoom - panY}px) scale(${view.zoom})` }}
+        >
+          <EdgeLayer doc={doc} edges={drawn.edges} crossLinks={drawn.crossLinks} guide={guide} area={drawn.window} />
+          {drawn.topics.map((node) => (
+            <TopicBox
+              key={node.id}
+              node={node}
+              selected={selected.has(node.id)}
+              dragged={gesture.draggedIds?.has(node.id) === true}
+              dropTarget={gesture.dropTargetId === node.id}
+              editing={editingId === node.id}
+              primary={primaryId === node.id}
+              typedInto={primaryId === node.id && typedInto}
+              handDrawn={handDrawn}
+              shadows={!performanceMode}
+              onToggleCollapse={onToggleCollapse}
+              onPress={onPressTopic}
+              onDoubleClick={onDoubleClickTopic}
+              onContextMenu={onContextMenuTopic}
+            />
+          ))}
+          {gesture.marquee && <Marquee marquee={gesture.marquee} zoom={view.zoom} />}
+        </div>
       </div>
     </div>
   );
