@@ -31,6 +31,11 @@ const SETTLE_MS = 1000;
 interface Run {
   ms: number;
   peakMiB: number;
+  /** Peak PSS of the web process alone. */
+  webMiB: number;
+  /** The page's own times in ms: when the page's time origin was (from process start), when the
+   * start-up hook ran, the file was read, laid out, shown, and the topic painted (from its origin). */
+  steps: Record<string, number>;
 }
 
 function startXvfb(): Promise<{ display: string; child: ChildProcess }> {
@@ -73,18 +78,21 @@ function processTree(root: number): number[] {
   return out;
 }
 
-/** PSS of the process tree in MiB. */
-function treePssMiB(root: number): number {
+/** PSS of the process tree in MiB, and of its web process alone. */
+function treePssMiB(root: number): { all: number; web: number } {
   let kib = 0;
+  let web = 0;
   for (const pid of processTree(root)) {
     try {
       const match = /^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, "utf8"));
-      if (match) kib += Number(match[1]);
+      if (!match) continue;
+      kib += Number(match[1]);
+      if (readFileSync(`/proc/${pid}/cmdline`, "utf8").includes("WebKitWebProcess")) web += Number(match[1]);
     } catch {
       // Gone, or not ours to read.
     }
   }
-  return kib / 1024;
+  return { all: kib / 1024, web: web / 1024 };
 }
 
 async function runOnce(display: string, command: string, file: string | null): Promise<Run> {
@@ -106,18 +114,25 @@ async function runOnce(display: string, command: string, file: string | null): P
   const started = process.hrtime.bigint();
   const child = spawn(command, [], { stdio: ["pipe", "pipe", "pipe"], env });
   let paintedAt: bigint | null = null;
+  let steps: Record<string, number> = {};
   let stderr = "";
   child.stderr!.on("data", (chunk) => (stderr += chunk));
   createInterface({ input: child.stdout! }).on("line", (line) => {
-    const [kind, micros] = line.split(" ");
+    const [kind, micros, ...rest] = line.split(" ");
     // Both clocks are CLOCK_MONOTONIC: the program's in microseconds, Node's in nanoseconds.
-    if (kind === "painted" && paintedAt === null) paintedAt = BigInt(micros) * 1000n;
+    if (kind === "painted" && paintedAt === null) {
+      paintedAt = BigInt(micros) * 1000n;
+      if (rest.length > 0 && rest[0].startsWith("{")) steps = JSON.parse(rest.join(" "));
+    }
   });
   let peak = 0;
+  let webPeak = 0;
   const deadline = Date.now() + 30_000;
   let settleUntil = Infinity;
   while (Date.now() < Math.min(deadline, settleUntil)) {
-    peak = Math.max(peak, treePssMiB(child.pid!));
+    const pss = treePssMiB(child.pid!);
+    peak = Math.max(peak, pss.all);
+    webPeak = Math.max(webPeak, pss.web);
     if (paintedAt !== null && settleUntil === Infinity) settleUntil = Date.now() + SETTLE_MS;
     await new Promise((r) => setTimeout(r, 20));
   }
@@ -128,7 +143,10 @@ async function runOnce(display: string, command: string, file: string | null): P
   clearTimeout(killer);
   rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
   if (paintedAt === null) throw new Error(`${command} painted nothing in 30 s; stderr:\n${stderr}`);
-  return { ms: Number((paintedAt as bigint) - started) / 1e6, peakMiB: peak };
+  const ms = Number((paintedAt as bigint) - started) / 1e6;
+  // The page's painted time against the host's gives when the page's clock started.
+  if (steps.painted !== undefined) steps = { pageOrigin: ms - steps.painted, ...steps };
+  return { ms, peakMiB: peak, webMiB: webPeak, steps };
 }
 
 function summary(values: number[], digits: number): string {
@@ -166,7 +184,14 @@ try {
       start: scenario.label,
       "first topic painted, ms (range)": summary(runs.map((r) => r.ms), 0),
       "peak PSS of all processes, MiB (range)": summary(runs.map((r) => r.peakMiB), 0),
+      "web process, MiB": summary(runs.map((r) => r.webMiB), 0),
     };
+    // Medians of the page's own steps, for where the time goes.
+    const names = Object.keys(runs[0].steps);
+    if (names.length > 0) {
+      const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+      console.log(`  ${scenario.label}, page steps (ms, median): ` + names.map((n) => `${n} ${median(runs.map((r) => r.steps[n] ?? NaN)).toFixed(0)}`).join(", "));
+    }
     console.log(JSON.stringify(row));
     rows.push(row);
   }

@@ -6,8 +6,9 @@
 //           save-answer BASE64-PATH | save-answer -   (the next dialog answers this path, or cancels)
 //           close                                   (asks the window to close, as the title bar does)
 //   stdout: loaded URI                              (each finished load of the main view)
-//           painted MICROSECONDS                    (the page's first topic is on screen; the
-//                                                    time is CLOCK_MONOTONIC, as the caller's)
+//           painted MICROSECONDS STEPS              (the page's first topic is on screen; the
+//                                                    time is CLOCK_MONOTONIC, as the caller's;
+//                                                    STEPS is the page's JSON of its own times)
 //
 // NODELOOM_TEST_OPEN=PATH hands that file's text to the page at document start, which opens it
 // as the first tab: the start-up benchmark's way to show a large map before the program has an
@@ -176,8 +177,10 @@ void installTestHooks(App& app) {
 
   webkit_user_content_manager_register_script_message_handler(manager, "nodeloomStartup");
   g_signal_connect(manager, "script-message-received::nodeloomStartup",
-                   G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult*, gpointer) {
-                     say("painted " + std::to_string(g_get_monotonic_time()));
+                   G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
+                     const gint64 now = g_get_monotonic_time();
+                     GCharPtr steps(jsc_value_to_string(webkit_javascript_result_get_js_value(result)));
+                     say("painted " + std::to_string(now) + " " + steps.get());
                    }),
                    nullptr);
   addOpenFileScript(manager);

@@ -51,13 +51,18 @@ interface StartupChannel {
  */
 export function afterStart(editor: Editor): void {
   const w = window as unknown as StartupChannel;
+  // Milliseconds since the page's time origin at each step, for the benchmark's breakdown.
+  const steps: Record<string, number> = { started: performance.now() };
   const handed = w.nodeloomTestOpen;
   if (handed) {
     delete w.nodeloomTestOpen;
     const doc = readDocumentFile(handed.name.split("/").pop() ?? handed.name, handed.text);
+    steps.read = performance.now();
     if (doc) {
       const file = normalizeLoadedDocument(doc, editor.measurer);
+      steps.laidOut = performance.now();
       loadTabState(editor, { file, filePath: handed.name, isSaved: true, undoStack: [], redoStack: [] });
+      steps.shown = performance.now();
     }
   }
   const channel = w.webkit?.messageHandlers?.nodeloomStartup;
@@ -65,7 +70,14 @@ export function afterStart(editor: Editor): void {
   // A frame's callbacks run before it is painted; a task queued from the frame after the one
   // that first holds a topic runs once that topic has been painted.
   const watch = () => {
-    if (document.querySelector(".topic")) requestAnimationFrame(() => setTimeout(() => channel.postMessage("painted"), 0));
+    if (document.querySelector(".topic")) {
+      requestAnimationFrame(() =>
+        setTimeout(() => {
+          steps.painted = performance.now();
+          channel.postMessage(JSON.stringify(steps));
+        }, 0),
+      );
+    }
     else requestAnimationFrame(watch);
   };
   requestAnimationFrame(watch);
