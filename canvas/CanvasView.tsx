@@ -86,7 +86,7 @@ export function CanvasView() {
     (id: string, e: MouseEvent) => {
       e.preventDefault();
       e.stopPropagation();
-      editor.run("contextMenuTopic", id);
+      editor.run("contextMenuTopic", id, e.clientX, e.clientY, window.innerWidth, window.innerHeight);
     },
     [editor],
   );
@@ -95,6 +95,7 @@ export function CanvasView() {
   return (
     <div
       className={spaceHeld ? "canvas-area space-held" : "canvas-area"}
+      dir="ltr"
       ref={areaRef}
       onMouseDown={(e) => {
         if (e.button !== 0) e.preventDefault();

@@ -11,7 +11,10 @@ interface Props {
 export function isTextField(el: Element | null): boolean {
   if (!el || el.classList.contains("capture-box")) return false;
   const tag = el.tagName;
-  return tag === "INPUT" || tag === "TEXTAREA" || tag === "SELECT" || (el as HTMLElement).isContentEditable;
+  // Controls marked as keeping their keys (the panel's colour swatches and font list) take Enter,
+  // Space and the arrows themselves while they hold the focus.
+  return tag === "INPUT" || tag === "TEXTAREA" || tag === "SELECT" || (el as HTMLElement).isContentEditable ||
+    el.closest("[data-own-keys]") !== null;
 }
 
 /**

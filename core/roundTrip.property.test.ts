@@ -128,7 +128,10 @@ type Damage = typeof damage extends fc.Arbitrary<infer T> ? T : never;
 
 function applyDamage(value: Record<string, unknown>, damages: Damage[]): void {
   const nodes = value.nodes as Record<string, Record<string, unknown>>;
-  for (const d of damages) {
+  // The constant damage values are shared between runs: each use takes its own copy, or a later
+  // damage would change the constant itself and build a cycle no file can hold.
+  for (const shared of damages) {
+    const d = { ...shared, value: structuredClone(shared.value) };
     const ids = Object.keys(nodes);
     if (ids.length === 0) return;
     const id = ids[d.topic % ids.length];

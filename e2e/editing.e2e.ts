@@ -237,17 +237,20 @@ describe("pointer gestures", () => {
     await page.close();
   });
 
-  it("a drag whose release never arrives ends when the window loses the focus", async () => {
+  it("a drag whose release never arrives ends, and Space held is cleared, when the window loses the focus", async () => {
     const { page } = await open();
     const ids = await threeChildren(page);
     const g = await centre(page, ids.Gamma);
     await page.mouse.move(g.x, g.y);
     await page.mouse.down();
     await page.mouse.move(g.x + 40, g.y + 300, { steps: 5 });
+    // Space is held too; its release is lost with the focus.
+    await page.keyboard.down("Space");
+    expect(await page.evaluate(() => (window as any).nodeloomTest.state().spaceHeld)).toBe(true);
     await page.evaluate(() => window.dispatchEvent(new Event("blur")));
     await frames(page);
-    const s = await page.evaluate(() => (window as any).nodeloomTest.state().gesture.kind);
-    expect(s).toBe("none");
+    const s = await page.evaluate(() => (window as any).nodeloomTest.state());
+    expect([s.gesture.kind, s.spaceHeld]).toEqual(["none", false]);
     expect(await page.locator(".topic.dragged").count()).toBe(0);
     await page.mouse.up();
     await page.close();

@@ -1,28 +1,56 @@
 import type { CSSProperties } from "react";
 import { CanvasView } from "../canvas/CanvasView";
 import { InputHandlers } from "./InputHandlers";
+import { FindDialog } from "./shell/FindDialog";
+import { Popover } from "./shell/Popover";
+import { RenameDialog } from "./shell/RenameDialog";
+import { SettingsDialog } from "./shell/SettingsDialog";
+import { Sidebar } from "./shell/Sidebar";
+import { StatusBar } from "./shell/StatusBar";
 import { themeVariables } from "./theme/tokens";
 import { useEditor } from "../canvas/useEditor";
+import { Ribbon } from "./ribbon/Ribbon";
+import { FormatPanel } from "./panel/FormatPanel";
+import { Notice } from "./Notice";
+import { effectiveLocale } from "../workspace/settings";
+
+/** Languages written from right to left: the window's layout mirrors for them, the map does not. */
+function isRightToLeft(locale: string): boolean {
+  return /^(ar|he|fa|ur)(-|$)/.test(locale);
+}
 
 /** The window: the editor's application area around the canvas, in the appearance in force. */
 export function App() {
   const screen = useEditor((s) => s.workspace.screen);
   const dark = useEditor((s) => s.settings.darkMode === true && s.workspace.screen === "editor");
   const reduceMotion = useEditor((s) => s.settings.reduceMotion === true);
+  const dialog = useEditor((s) => s.dialog);
+  const locale = useEditor((s) => effectiveLocale(s.settings));
   return (
     <div
       className={reduceMotion ? "app-root reduce-motion" : "app-root"}
       data-theme={dark ? "dark" : "light"}
+      dir={isRightToLeft(locale) ? "rtl" : "ltr"}
+      lang={locale}
       style={themeVariables(dark) as CSSProperties}
     >
       <InputHandlers />
       {screen === "editor" && (
         <main className="app-area">
+          <Ribbon />
           <div className="main-row">
+            <Sidebar />
             <CanvasView />
+            <FormatPanel />
+            <Notice />
           </div>
+          <StatusBar />
         </main>
       )}
+      {dialog === "find" && <FindDialog />}
+      {dialog === "rename" && <RenameDialog />}
+      {dialog === "settings" && <SettingsDialog />}
+      <Popover />
     </div>
   );
 }

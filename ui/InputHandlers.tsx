@@ -37,8 +37,10 @@ export function InputHandlers() {
       editor.run("setSpaceHeld", false);
       editor.run("endGesture");
     };
-    const onPress = () => {
+    const onPress = (e: MouseEvent) => {
       const s = editor.store.getState();
+      // A press outside the popover closes it before anything else handles the press.
+      if (s.popover !== null && !(e.target instanceof Element && e.target.closest(".popover"))) editor.run("closePopover");
       if (s.live.primarySelection !== null && s.live.editingNodeId === null) editor.run("captureCommit");
     };
     window.addEventListener("keydown", onKeyDown, true);

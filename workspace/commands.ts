@@ -17,9 +17,13 @@ import { mergeSettings, persistSettings, type AppSettings } from "./settings";
 import type { ShortcutActionId } from "./shortcuts";
 import { noGesture, noTyping, type EditorState } from "./store";
 import { editCommand, editLive, hasPrimary, hasSelection, onEditor, setView, type Command } from "./commandKit";
+import { viewCommands } from "./viewCommands";
 
 export type { Command, CommandLabels } from "./commandKit";
 import { cancelGesture, exclusive, settleBeforeReplace, storeTyping, tabTicket, updateTab } from "./tabs";
+import { styleCommands } from "./styleCommands";
+import { acceptPicture } from "./backgroundPicture";
+import { shellCommands } from "./shellCommands";
 import { doubleClickTopic, endGesture, movePointer, pressCanvas, pressTopic, type PointerInput } from "./gestures";
 
 /** The document with the given topics moved, each moved topic a new record. */
@@ -178,6 +182,7 @@ export const commands = {
       const target = editor.store.getState().live.pictureTarget;
       return exclusive(editor, `picture:${ticket.tabId}`, async () => {
         const file = await editor.platform.chooseFile(["image/*"]);
+        if (!acceptPicture(editor, file)) return;
         const picture = await editOps.readPicture(file, editor.platformDeps);
         if (!picture) return;
         updateTab(editor, ticket, (live) => editOps.attachPicture({ ...live, pictureTarget: target }, picture, editor.deps()));
@@ -205,13 +210,13 @@ export const commands = {
   } as Command<[PointerInput]>,
   endGesture: { enabled: (s) => s.gesture.kind !== "none", run: (editor) => endGesture(editor) } as Command,
   doubleClickTopic: { run: (editor, id: string) => doubleClickTopic(editor, id) } as Command<[string]>,
-  /** The context request on a topic: it becomes the only selection. */
+  /** The context request on a topic at a window point: any gesture ends, then the popover opens there. */
   contextMenuTopic: {
-    run(editor, id: string) {
+    run(editor, id: string, x: number, y: number, windowWidth: number, windowHeight: number) {
       endGesture(editor);
-      editLive(editor, (live) => ({ ...live, selection: [id], primarySelection: id }));
+      editor.run("openPopover", id, x, y, windowWidth, windowHeight);
     },
-  } as Command<[string]>,
+  } as Command<[string, number, number, number, number]>,
 
   /**
    * A programmatic drag of topics: the press records the document (the snapshot), each move writes positions
@@ -245,6 +250,7 @@ export const commands = {
   /** Ends a gesture without its effect: a drag puts back the document it began from. */
   cancelGesture: { run: (editor) => editor.store.update(cancelGesture) } as Command,
 
+  ...viewCommands,
   zoomIn: { run: (editor) => setView(editor, zoomIn) } as Command,
   zoomOut: { run: (editor) => setView(editor, zoomOut) } as Command,
   setZoom: { run: (editor, zoom: number) => setView(editor, (v) => setZoom(v, zoom)) } as Command<[number]>,
@@ -302,6 +308,8 @@ export const commands = {
   setSpaceHeld: {
     run: (editor, held: boolean) => editor.store.update((s) => (s.spaceHeld === held ? s : { ...s, spaceHeld: held })),
   } as Command<[boolean]>,
+  ...styleCommands,
+  ...shellCommands,
 } satisfies Record<string, Command<never[], unknown>>;
 
 export type CommandId = keyof typeof commands;

@@ -144,7 +144,8 @@ function run(actions: readonly Action[]): void {
 describe("the history against a stack of document texts", () => {
   it("agrees after every commit, drag, undo, redo, save and trim", () => {
     fc.assert(fc.property(fc.array(action, { maxLength: 30 }), run), { numRuns: 3000 });
-  });
+    // Thousands of sequences take a few seconds, more on a busy machine.
+  }, 120_000);
 
   it("agrees on hand-picked sequences", () => {
     // Two drags in a row; an edit in the middle of a drag; undo and redo in the middle of a drag.

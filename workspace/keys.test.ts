@@ -142,3 +142,31 @@ describe("shortcut capture", () => {
     expect(t.count()).toBe(1);
   });
 });
+
+describe("zoom to fit", () => {
+  it("Ctrl+Shift+H (Cmd on Apple) fits the map; a user binding on the same keys wins", () => {
+    const t = setup();
+    for (let i = 0; i < 6; i++) t.press("Tab", "Tab");
+    t.editor.run("setZoom", 0.4);
+    expect(t.press("H", "KeyH", { ctrl: true, shift: true })).toEqual({ preventDefault: true, stop: false });
+    const fitted = t.state().view;
+    expect(fitted.zoom).toBeGreaterThan(0.4);
+    // Every topic shows inside the stand-in's 1000 × 600 area, clear of the 40-pixel margin.
+    for (const { position } of Object.values(t.state().live.document.nodes)) {
+      const [x, y] = [(position.dx + fitted.offset.x) * fitted.zoom, (position.dy + fitted.offset.y) * fitted.zoom];
+      expect(x > 40 && x < 960 && y > 40 && y < 560).toBe(true);
+    }
+    t.editor.run("setZoom", 0.4);
+    t.press("H", "KeyH", { meta: true, shift: true }, true);
+    expect(t.state().view).toEqual(fitted);
+    // Ctrl+H without Shift, and the key in H's place on a layout that prints another letter, do nothing.
+    t.editor.run("setZoom", 0.4);
+    t.press("h", "KeyH", { ctrl: true });
+    t.press("J", "KeyH", { ctrl: true, shift: true });
+    expect(t.state().view.zoom).toBe(0.4);
+
+    const bound = setup({ shortcuts: { addChild: { keyId: "KeyH", ctrl: true, shift: true } } });
+    bound.press("H", "KeyH", { ctrl: true, shift: true });
+    expect(bound.count()).toBe(2);
+  });
+});

@@ -12,6 +12,9 @@ import { commandForShortcut } from "./commands";
 import { shortcutActionIds, shortcutSignature, type ShortcutActionId, type ShortcutBinding } from "./shortcuts";
 import type { EditorState } from "./store";
 import { activateTabAt, cycleTabs } from "./tabs";
+import { ZOOM_TO_FIT_KEY } from "./viewCommands";
+
+export { startCapture, stopCapture } from "./capture";
 
 /** A key event as the dispatcher needs it. */
 export interface KeyInput {
@@ -85,6 +88,10 @@ export function keyDown(editor: Editor, input: KeyInput, apple: boolean): KeyOut
   if (s.shortcutCapture.action !== null) return captureKey(editor, input);
   // Keys pressed while a dialog is open belong to the dialog.
   if (s.dialog !== null) return pass;
+  if (s.popover !== null && input.key === "Escape" && !input.composing) {
+    editor.run("closePopover");
+    return taken;
+  }
   const onEditor = s.workspace.screen === "editor";
   const editing = s.live.editingNodeId !== null;
   const command = input.ctrl || input.meta;
@@ -132,6 +139,12 @@ export function keyDown(editor: Editor, input: KeyInput, apple: boolean): KeyOut
     if (onEditor || action === "new" || action === "newTab") runAction(editor, action);
     return taken;
   }
+  // Zoom to fit is not an action of the shortcut table, so it has a fixed key, checked after the
+  // table so that a binding the user chose for the same keys wins.
+  if (onEditor && isZoomToFitKey(input, apple)) {
+    editor.run("zoomToFit");
+    return taken;
+  }
   if (input.key === "F2" && s.live.primarySelection !== null) {
     editor.run("beginEditing");
     return taken;
@@ -147,6 +160,12 @@ function leaveToTyping(s: EditorState, input: KeyInput, editing: boolean): boole
   if (input.composing) return true;
   if (input.captureText.trim() === "" || input.ctrl || input.meta || input.alt) return false;
   return TYPING_KEYS.has(input.key) || producesCharacter(input);
+}
+
+/** Ctrl+Shift+H (Cmd+Shift+H on Apple platforms), by the letter the layout produces. */
+function isZoomToFitKey(input: KeyInput, apple: boolean): boolean {
+  const command = apple ? input.meta && !input.ctrl : input.ctrl && !input.meta;
+  return command && input.shift === ZOOM_TO_FIT_KEY.shift && !input.alt && keyMatches(ZOOM_TO_FIT_KEY.keyId, input);
 }
 
 /** +1, −1 or 0: whether the key cycles the tabs. */
@@ -186,18 +205,6 @@ export function keyUp(editor: Editor, input: Pick<KeyInput, "code">): void {
     // A lone modifier is bound only when it is released without another key.
     acceptCapture(editor, capture.modifier);
   }
-}
-
-/** Starts waiting for a new binding of an action (the settings dialog's change button). */
-export function startCapture(editor: Editor, action: ShortcutActionId): void {
-  editor.store.update((s) => ({ ...s, shortcutCapture: { action, hint: "shortcutPressNew", modifier: null } }));
-}
-
-/** Ends waiting without binding anything (the dialog closed). */
-export function stopCapture(editor: Editor): void {
-  editor.store.update((s) =>
-    s.shortcutCapture.action === null ? s : { ...s, shortcutCapture: { action: null, hint: null, modifier: null } },
-  );
 }
 
 function captureKey(editor: Editor, input: KeyInput): KeyOutcome {

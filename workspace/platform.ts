@@ -22,6 +22,8 @@ export interface ChosenFile {
   readonly size: number;
   text(): Promise<string>;
   dataUrl(): Promise<string>;
+  /** The raw bytes, where the platform can read them directly (binary imports such as XMind). */
+  bytes?(): Promise<Uint8Array>;
 }
 
 export interface Platform {
@@ -44,6 +46,11 @@ export interface Platform {
   chooseFile(accept: readonly string[]): Promise<ChosenFile | null>;
   /** The natural size of a picture, or null when it does not decode. */
   decodeImageSize(dataUrl: string): Promise<{ width: number; height: number } | null>;
+  /**
+   * Draws a picture at the given size onto a white raster and encodes it as a JPEG data URL of
+   * the given quality (0–1); null when the picture does not decode or the raster fails.
+   */
+  encodeJpeg(dataUrl: string, width: number, height: number, quality: number): Promise<string | null>;
   /** Offers data as a download under the given file name. */
   download(name: string, data: string | Uint8Array, type: string): void;
   /** One English line on the console. */
@@ -98,6 +105,7 @@ export function standInPlatform(
       return platform.chosenFiles.shift() ?? null;
     },
     decodeImageSize: async () => null,
+    encodeJpeg: async (_dataUrl, width, height, quality) => `data:image/jpeg;stand-in,${width}x${height}@${quality}`,
     download(name, data, type) {
       platform.downloads.push({ name, data, type });
     },

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import fc from "fast-check";
 import {
+  bindingText,
   defaultShortcuts,
   lockedShortcutActions,
   normalizeShortcuts,
@@ -86,5 +87,27 @@ describe("normalizeShortcuts", () => {
         expect(JSON.stringify(normalizeShortcuts(settled))).toBe(JSON.stringify(settled));
       }),
     );
+  });
+});
+
+describe("bindingText", () => {
+  it.each([
+    { action: "save", expected: "Cmd/Ctrl + S" },
+    { action: "saveAs", expected: "Cmd/Ctrl + Shift + S" },
+    { action: "nextTab", expected: "Ctrl + Tab" },
+    { action: "addChild", expected: "Tab" },
+    { action: "panMode", expected: "Space" },
+    { action: "editNodeF2", expected: "F2" },
+  ] as const)("$action reads $expected", ({ action, expected }) => {
+    expect(bindingText(defaultShortcuts[action])).toBe(expected);
+  });
+
+  it.each([
+    { binding: { keyId: "Digit1" }, expected: "Digit1" },
+    { binding: { keyId: "KeyO", ctrl: true, shift: true }, expected: "Ctrl + Shift + O" },
+    { binding: { keyId: "KeyK", meta: true, ctrl: true }, expected: "Meta + Ctrl + K" },
+    { binding: { keyId: "" }, expected: "-" },
+  ])("$expected", ({ binding, expected }) => {
+    expect(bindingText(binding)).toBe(expected);
   });
 });

@@ -132,3 +132,19 @@ export function normalizeShortcuts(shortcuts: unknown): ShortcutTable {
   }
   return table;
 }
+
+/**
+ * A binding as the settings dialog shows it: "Cmd/Ctrl + Shift + S", "Ctrl + Tab", "F2", "-" for
+ * none. The command modifier reads "Cmd/Ctrl"; Meta with Ctrl reads "Meta".
+ */
+export function bindingText(binding: ShortcutBinding | null | undefined): string {
+  if (!binding || !binding.keyId) return "-";
+  const parts: string[] = [];
+  if (binding.meta && !binding.ctrl) parts.push("Cmd/Ctrl");
+  if (binding.meta && binding.ctrl) parts.push("Meta");
+  if (binding.ctrl) parts.push("Ctrl");
+  if (binding.alt) parts.push("Alt");
+  if (binding.shift) parts.push("Shift");
+  parts.push(binding.keyId.replace("Key", ""));
+  return parts.join(" + ");
+}

@@ -21,9 +21,11 @@ import { createChangedTopics } from "../geometry/topicChanges";
 import { createCullIndexer, type CrossLinkItem, type CullIndex } from "../geometry/cullIndex";
 import { nextDrawnWindow, type EdgeItem, type Rect } from "../geometry/culling";
 import type { AppSettings } from "./settings";
+import { findHits } from "./search";
 import type { ShortcutActionId, ShortcutBinding } from "./shortcuts";
 import { createLiveState, type LiveState } from "./liveState";
 import type { HistoryEntry } from "./historyStep";
+import { initialShell, type ShellState } from "./shell";
 
 export type { LiveState };
 
@@ -100,9 +102,17 @@ export interface EditorState {
   /** The canvas area's size in window pixels; zero while no canvas is shown. */
   canvasSize: { width: number; height: number };
   typing: TypingState;
+  /** Find and replace: the query, the replacement and the current hit (the hits are derived). */
+  search: { query: string; replacement: string; current: number };
+  /** The outline sidebar at the left of the canvas is open. */
+  sidebarOpen: boolean;
+  /** The topic popover: its top-left corner in window pixels and its topic, or null. */
+  popover: { x: number; y: number; id: string } | null;
   /** The modal dialog that is open, or null; while one is open, keys belong to it. */
   dialog: string | null;
   shortcutCapture: ShortcutCapture;
+  /** The ribbon's and the format panel's own state (shell.ts). */
+  shell: ShellState;
 }
 
 /**
@@ -185,8 +195,12 @@ export function initialEditorState(settings: AppSettings, placeholder: MapDocume
     gesture: noGesture,
     canvasSize: { width: 0, height: 0 },
     typing: noTyping,
+    search: { query: "", replacement: "", current: 0 },
+    sidebarOpen: true,
+    popover: null,
     dialog: null,
     shortcutCapture: { action: null, hint: null, modifier: null },
+    shell: initialShell,
   };
 }
 
@@ -204,6 +218,8 @@ export interface EditorStore {
   cullIndex(): CullIndex;
   /** The part of the map the canvas draws for the current view and canvas size. */
   drawn(): DrawnPart;
+  /** The ids of the topics whose titles hold the search query, for the document as it is now. */
+  searchHits(): readonly string[];
 }
 
 /** A one-entry memo: recomputes when any input differs (by identity) from the last call. */
@@ -245,6 +261,9 @@ export function createEditorStore(initial: EditorState, platform: StorePlatform)
     window: win, topics, edges, crossLinks,
   }));
   const rows = memo((doc: MapDocument) => outlineRows(doc));
+  // Hits follow the document: after an edit, an undo or a tab switch they are found again, so a
+  // stale hit never selects or replaces the wrong topic.
+  const hits = memo((doc: MapDocument, query: string) => findHits(doc, query));
   const table = memo((doc: MapDocument, topics: MapNode[]) => {
     const result = new Map<string, NodeSize>();
     for (const node of topics) {
@@ -270,6 +289,8 @@ export function createEditorStore(initial: EditorState, platform: StorePlatform)
         const focusId = validFocus(next.live.document, next.focusId);
         if (focusId !== next.focusId) next = { ...next, focusId };
       }
+      // The popover closes when its topic leaves the document.
+      if (next.popover !== null && !Object.hasOwn(next.live.document.nodes, next.popover.id)) next = { ...next, popover: null };
       const recentre = next.live.recentreRequest !== state.live.recentreRequest;
       state = next;
       // A layout from the ribbon asks for the root to be centred once the new layout is drawn.
@@ -284,6 +305,7 @@ export function createEditorStore(initial: EditorState, platform: StorePlatform)
     sizeTable: () => table(state.live.document, store.visibleTopics()),
     outlineRows: () => rows(state.live.document),
     cullIndex: () => index(state.live.document, store.visibleTopics()),
+    searchHits: () => hits(state.live.document, state.search.query),
     drawn() {
       const i = store.cullIndex();
       const win = windowFor(state.view, state.canvasSize);

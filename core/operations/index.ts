@@ -7,3 +7,4 @@ export * from "./relationships";
 export * from "./mapStyle";
 export * from "./picture";
 export * from "./editing";
+export * from "./theme";

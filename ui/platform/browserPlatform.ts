@@ -12,6 +12,7 @@ function chosenFile(file: File): ChosenFile {
     type: file.type,
     size: file.size,
     text: () => file.text(),
+    bytes: async () => new Uint8Array(await file.arrayBuffer()),
     dataUrl: () =>
       new Promise((resolve, reject) => {
         const reader = new FileReader();
@@ -54,6 +55,35 @@ function decodeImageSize(dataUrl: string): Promise<{ width: number; height: numb
   });
 }
 
+/**
+ * Re-encodes a picture as JPEG at the given size. JPEG has no transparency: the raster is filled
+ * white first, so a transparent PNG comes out on white rather than on black.
+ */
+function encodeJpeg(dataUrl: string, width: number, height: number, quality: number): Promise<string | null> {
+  return new Promise((resolve) => {
+    const image = new Image();
+    image.onload = () => {
+      try {
+        const canvas = document.createElement("canvas");
+        canvas.width = width;
+        canvas.height = height;
+        const context = canvas.getContext("2d");
+        if (!context) return resolve(null);
+        context.fillStyle = "#ffffff";
+        context.fillRect(0, 0, width, height);
+        context.drawImage(image, 0, 0, width, height);
+        const out = canvas.toDataURL("image/jpeg", quality);
+        // A raster the engine refused comes back as the empty "data:," rather than an error.
+        resolve(out.startsWith("data:image/jpeg") ? out : null);
+      } catch {
+        resolve(null);
+      }
+    };
+    image.onerror = () => resolve(null);
+    image.src = dataUrl;
+  });
+}
+
 function download(name: string, data: string | Uint8Array, type: string): void {
   const blob = new Blob([data as BlobPart], { type });
   const url = URL.createObjectURL(blob);
@@ -88,6 +118,7 @@ export function browserPlatform(storage: KeyValueStorage): Platform {
     measurer: canvasTextMeasurer(),
     chooseFile,
     decodeImageSize,
+    encodeJpeg,
     download,
     logError: (line) => console.error(line),
   };
