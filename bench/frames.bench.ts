@@ -19,6 +19,8 @@ import { syntheticMap } from "./synthetic";
 
 const SIZES = (process.env.SIZES ?? "10000,50000").split(",").map(Number);
 const PROFILE = process.env.PROFILE ?? "";
+/** SIDEBAR=closed measures with the outline sidebar closed, to tell its share. */
+const SIDEBAR = process.env.SIDEBAR ?? "open";
 /** ONLY=pan,zoom measures only the named interactions. */
 const ONLY = (process.env.ONLY ?? "").split(",").filter(Boolean);
 const repo = join(import.meta.dirname, "..");
@@ -34,7 +36,7 @@ const CHUNK = 1 << 20;
 
 // Runs inside the page (passed as text: the TypeScript runner's helpers do not exist there).
 // Every interaction is a list of steps; `measure(name)` starts a tracing window for PROFILE.
-const pageScript = `async (profile, only) => {
+const pageScript = `async (profile, only, sidebar) => {
   const want = (name) => only.length === 0 || only.includes(name);
   const t = window.nodeloomTest;
   const frameStart = () => new Promise((r) => requestAnimationFrame(r));
@@ -56,6 +58,7 @@ const pageScript = `async (profile, only) => {
   const mark = async (name) => { if (name === profile) { await window.benchTrace(true); } };
   const unmark = async (name) => { if (name === profile) { await window.benchTrace(false); } };
 
+  if (sidebar === "closed") t.patch(() => ({ sidebarOpen: false }));
   const start = performance.now();
   t.loadMap(window.benchMap, { asIs: true });
   delete window.benchMap;
@@ -189,7 +192,7 @@ try {
     } else {
       await page.evaluate(() => ((window as any).benchTrace = async () => undefined));
     }
-    const result = (await page.evaluate(`(${pageScript})(${JSON.stringify(PROFILE)}, ${JSON.stringify(ONLY)})`)) as {
+    const result = (await page.evaluate(`(${pageScript})(${JSON.stringify(PROFILE)}, ${JSON.stringify(ONLY)}, ${JSON.stringify(SIDEBAR)})`)) as {
       firstDrawing: number;
       branchSize: number;
       drawn: number;
