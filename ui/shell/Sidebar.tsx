@@ -1,9 +1,20 @@
-import { memo, useCallback } from "react";
+import { memo, useCallback, useState, type UIEvent } from "react";
 import { useDerived, useEditor, useEditorObject } from "../../canvas/useEditor";
 import { argbToCss, type MapNode } from "../../core/model";
 import { useText } from "../useText";
 
-/** The outline of the root's tree at the left of the canvas; a click selects, Shift toggles. */
+/** The height of a one-line row and the gap below it; longer titles wrap into taller rows. */
+const ROW_PITCH = 31;
+/** Rows drawn beyond the visible ones on either side. */
+const OVERSCAN = 20;
+
+/**
+ * The outline of the root's tree at the left of the canvas; a click selects, Shift toggles. A map
+ * of thousands of topics would give thousands of rows, so only the rows around the scrolled-to
+ * place are drawn, between two spacers that stand for the others at one line each. The rows
+ * drawn begin where the spacer above ends and are at least one line each, so they always fill
+ * the visible part.
+ */
 export function Sidebar() {
   const editor = useEditorObject();
   const { t } = useText();
@@ -11,6 +22,15 @@ export function Sidebar() {
   const selection = useEditor((s) => s.live.selection);
   const rows = useDerived((store) => store.outlineRows());
   const onSelect = useCallback((id: string, shift: boolean) => editor.run("selectFromOutline", id, shift), [editor]);
+  // The scrolled-to place within the outline and the visible height, in pixels.
+  const [view, setView] = useState({ top: 0, height: 2000 });
+  const onScroll = useCallback((e: UIEvent<HTMLElement>) => {
+    const aside = e.currentTarget;
+    const outline = aside.querySelector<HTMLElement>(".outline");
+    const top = Math.max(0, aside.scrollTop - (outline?.offsetTop ?? 0));
+    const height = aside.clientHeight;
+    setView((v) => (v.top === top && v.height === height ? v : { top, height }));
+  }, []);
   if (!open) {
     return (
       <button
@@ -26,8 +46,10 @@ export function Sidebar() {
     );
   }
   const active = new Set(selection);
+  const from = Math.max(0, Math.floor(view.top / ROW_PITCH) - OVERSCAN);
+  const to = Math.min(rows.length, from + Math.ceil(view.height / ROW_PITCH) + 2 * OVERSCAN);
   return (
-    <aside className="sidebar">
+    <aside className="sidebar" onScroll={onScroll}>
       <div className="sidebar-header">
         <span className="sidebar-heading">{t("outline")}</span>
         <button
@@ -42,9 +64,11 @@ export function Sidebar() {
         </button>
       </div>
       <div className="outline">
-        {rows.map(({ node, depth }) => (
+        {from > 0 && <div className="outline-spacer" style={{ height: from * ROW_PITCH - 6 }} />}
+        {rows.slice(from, to).map(({ node, depth }) => (
           <OutlineRow key={node.id} node={node} depth={depth} active={active.has(node.id)} onSelect={onSelect} />
         ))}
+        {to < rows.length && <div className="outline-spacer" style={{ height: (rows.length - to) * ROW_PITCH - 6 }} />}
       </div>
     </aside>
   );
