@@ -16,6 +16,12 @@ export function CanvasView() {
   const editor = useEditorObject();
   const doc = useEditor((s) => s.live.document);
   const view = useEditor((s) => s.view);
+  // The view transform in two layers. The outer one has a compositing layer of its own and takes
+  // the whole pixels of the pan: a pan by whole pixels (every pointer and key pan) moves that
+  // layer and repaints nothing. The inner one takes the zoom and the fraction of a pixel left
+  // over, so what it draws is rasterised at the zoom it is shown at and text stays sharp.
+  const panX = Math.round(view.offset.x * view.zoom);
+  const panY = Math.round(view.offset.y * view.zoom);
   const selection = useEditor((s) => s.live.selection);
   const editingId = useEditor((s) => s.live.editingNodeId);
   const primaryId = useEditor((s) => s.live.primarySelection);
@@ -115,30 +121,32 @@ export function CanvasView() {
         bgImageOpacity={doc.bgImageOpacity}
         showGrid={showGrid}
       />
-      <div
-        className="canvas-world"
-        style={{ transform: `scale(${view.zoom}) translate(${view.offset.x}px, ${view.offset.y}px)` }}
-      >
-        <EdgeLayer doc={doc} edges={drawn.edges} crossLinks={drawn.crossLinks} guide={guide} area={drawn.window} />
-        {drawn.topics.map((node) => (
-          <TopicBox
-            key={node.id}
-            node={node}
-            selected={selected.has(node.id)}
-            dragged={gesture.draggedIds?.has(node.id) === true}
-            dropTarget={gesture.dropTargetId === node.id}
-            editing={editingId === node.id}
-            primary={primaryId === node.id}
-            typedInto={primaryId === node.id && typedInto}
-            handDrawn={handDrawn}
-            shadows={!performanceMode}
-            onToggleCollapse={onToggleCollapse}
-            onPress={onPressTopic}
-            onDoubleClick={onDoubleClickTopic}
-            onContextMenu={onContextMenuTopic}
-          />
-        ))}
-        {gesture.marquee && <Marquee marquee={gesture.marquee} zoom={view.zoom} />}
+      <div className="canvas-pan" style={{ transform: `translate(${panX}px, ${panY}px)` }}>
+        <div
+          className="canvas-world"
+          style={{ transform: `translate(${view.offset.x * view.zoom - panX}px, ${view.offset.y * view.zoom - panY}px) scale(${view.zoom})` }}
+        >
+          <EdgeLayer doc={doc} edges={drawn.edges} crossLinks={drawn.crossLinks} guide={guide} area={drawn.window} />
+          {drawn.topics.map((node) => (
+            <TopicBox
+              key={node.id}
+              node={node}
+              selected={selected.has(node.id)}
+              dragged={gesture.draggedIds?.has(node.id) === true}
+              dropTarget={gesture.dropTargetId === node.id}
+              editing={editingId === node.id}
+              primary={primaryId === node.id}
+              typedInto={primaryId === node.id && typedInto}
+              handDrawn={handDrawn}
+              shadows={!performanceMode}
+              onToggleCollapse={onToggleCollapse}
+              onPress={onPressTopic}
+              onDoubleClick={onDoubleClickTopic}
+              onContextMenu={onContextMenuTopic}
+            />
+          ))}
+          {gesture.marquee && <Marquee marquee={gesture.marquee} zoom={view.zoom} />}
+        </div>
       </div>
     </div>
   );

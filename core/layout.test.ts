@@ -167,6 +167,19 @@ describe("what layout leaves alone", () => {
     // a is 320 wide (300 + 28, clamped), not widened by its icon: 160 + 35 + 40 past it.
     expect(at(out, "a1")[0] - at(out, "a")[0]).toBe(235);
   });
+
+  it("measures again only the root and the topics whose look changed since an earlier run", () => {
+    const measured: string[] = [];
+    const measurer: TextMeasurer = { measure: (text) => (measured.push(text), text === "wide" ? 300 : 10) };
+    const first = layoutDocument(buildDocument({ root: ["a", "b"], a: ["a1"] }), 0, measurer);
+    expect(measured.length).toBe(4);
+    measured.length = 0;
+    // Every topic but the root was copied to a new place by the first run; only a is renamed.
+    const renamed = { ...first, nodes: { ...first.nodes, a: { ...first.nodes.a, text: "wide" } } };
+    const out = layoutDocument(renamed, 0, measurer);
+    expect(measured).toEqual([first.nodes.root.text, "wide"]);
+    expect(at(out, "a1")[0] - at(out, "a")[0]).toBe(235);
+  });
 });
 
 describe("documents from broken files", () => {

@@ -1,6 +1,7 @@
 // Topic box sizes. The platform's text measurement is reached through `TextMeasurer`; without
 // one, a line is estimated at 0.6 × the font size per UTF-16 code unit.
 import { isPresent } from "./access";
+import { createLookMemo, type LookMemo } from "./lookMemo";
 import type { MapDocument, MapNode } from "./model";
 
 /** A topic's box in canvas units. */
@@ -191,13 +192,31 @@ export function layoutSizesInto(
   widths: Float64Array,
   heights: Float64Array,
 ): void {
+  if (nodes.length === 0) return;
   const size = { w: 0, h: 0 };
-  for (let i = 0; i < nodes.length; i++) {
-    sizeInto(nodes[i], i === 0, false, measurer, size);
-    widths[i] = size.w;
-    heights[i] = size.h;
+  sizeInto(nodes[0], true, false, measurer, size);
+  widths[0] = size.w;
+  heights[0] = size.h;
+  // Every other topic's size is memoised on its look, per measurer: a layout run after one edit
+  // measures only the topics whose look changed, not the thousands that merely moved.
+  const measurerKey = measurer ?? ESTIMATE;
+  let memo = layoutSizes.get(measurerKey);
+  if (memo === undefined) layoutSizes.set(measurerKey, (memo = createLookMemo()));
+  for (let i = 1; i < nodes.length; i++) {
+    let known = memo.get(nodes[i]);
+    if (known === undefined) {
+      known = { w: 0, h: 0 };
+      sizeInto(nodes[i], false, false, measurer, known);
+      memo.set(nodes[i], known);
+    }
+    widths[i] = known.w;
+    heights[i] = known.h;
   }
 }
+
+/** Stands for "no measurer" (the code-unit estimate) as a key of `layoutSizes`. */
+const ESTIMATE = {};
+const layoutSizes = new WeakMap<object, LookMemo<NodeSize>>();
 
 // Sizes from files may be anything; only a positive finite number counts as set.
 function positive(value: unknown): number | undefined {

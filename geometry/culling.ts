@@ -4,6 +4,7 @@
 // the side of drawing too much: topic extents are generous upper bounds of the laid-out box, and a
 // curve is kept when the box that contains it (its end points and control points) meets the window.
 
+import { createLookMemo } from "../core/lookMemo";
 import { isPresent, type MapNode } from "../core/model";
 import type { ViewTransform } from "./view";
 
@@ -28,8 +29,8 @@ function wrappedLines(text: string, fontSize: number): number {
   return lines;
 }
 
-// A topic record is replaced whenever it changes, so its bound is kept by identity.
-const halfHeights = new WeakMap<MapNode, number>();
+// Kept by the topic's look, so that the copies layout and drags make of moved topics find it.
+const halfHeights = createLookMemo<number>();
 
 /** An upper bound of half a topic box's height in canvas units, generous by design. */
 export function halfHeightBound(node: MapNode): number {

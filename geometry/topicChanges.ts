@@ -2,6 +2,7 @@
 // edit replaces the records of the topics it touches and keeps every other record as it was, so
 // comparing records by identity finds the touched topics without looking inside the others.
 
+import { recordKeys } from "../core/access";
 import { childIdsOf, parentIdOf, type MapDocument, type MapNode } from "../core/model";
 
 /** Past this share of the map, rebuilding from scratch costs no more than patching. */
@@ -49,14 +50,17 @@ function compare(prev: MapDocument, next: MapDocument): Map<string, MapNode> | n
   if (prev.rootId !== next.rootId) return null;
   const changed = new Map<string, MapNode>();
   if (prev.nodes === next.nodes) return changed;
-  const before = Object.keys(prev.nodes);
-  const after = Object.keys(next.nodes);
+  // Key lists are memoised on their records, and a record built from another by copying often
+  // shares its list: the same list needs no comparison of its order.
+  const before = recordKeys(prev.nodes);
+  const after = recordKeys(next.nodes);
   if (before.length !== after.length) return null;
+  const sameOrder = before === after;
   const limit = Math.max(16, after.length * MAX_SHARE);
   for (let i = 0; i < after.length; i++) {
     const id = after[i];
     // The map order decides the order floating topics are drawn in, so it must hold too.
-    if (before[i] !== id) return null;
+    if (!sameOrder && before[i] !== id) return null;
     const a = prev.nodes[id];
     const b = next.nodes[id];
     if (a === b) continue;

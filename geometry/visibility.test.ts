@@ -1,5 +1,6 @@
+import fc from "fast-check";
 import { describe, expect, it } from "vitest";
-import { outlineRows, visibleTopics } from "./visibility";
+import { outlineRows, visibleTopics, walkVisibleTopics } from "./visibility";
 import { testMap } from "./testMaps";
 import type { MapNode } from "../core/model";
 
@@ -46,6 +47,36 @@ describe("visibleTopics", () => {
     const doc = testMap({ A: ["B"] }, { Z: {} }, "missing");
     expect(ids(visibleTopics(doc, "B"))).toEqual(["A", "B", "Z"]);
     expect(outlineRows(doc)).toEqual([]);
+  });
+});
+
+describe("visibleTopics on sound trees", () => {
+  // Sound trees take a walk without bookkeeping; any doubt must fall back to the general walk,
+  // so both agree on every map, sound, damaged or floating.
+  const ids = ["A", "B", "C", "D", "E", "F", "G"];
+  const topic = fc.record({
+    childIds: fc.array(fc.constantFrom(...ids, "ghost"), { maxLength: 4 }),
+    // Mostly the parent that lists the topic, so that many maps are sound.
+    parent: fc.oneof({ arbitrary: fc.constant("listed"), weight: 12 }, fc.constant(null), fc.constantFrom(...ids, "ghost", "")),
+    isCollapsed: fc.boolean(),
+  });
+  it("agrees with the general walk on random maps", () => {
+    fc.assert(
+      fc.property(fc.array(topic, { minLength: ids.length, maxLength: ids.length }), (topics) => {
+        const tree: Record<string, string[]> = {};
+        ids.forEach((id, i) => (tree[id] = topics[i].childIds));
+        const lister = (id: string) => ids.find((p) => tree[p].includes(id)) ?? null;
+        const extra: Record<string, Partial<MapNode>> = {};
+        ids.forEach((id, i) => {
+          const parent = topics[i].parent;
+          extra[id] = { isCollapsed: topics[i].isCollapsed, parentId: parent === "listed" ? lister(id) : parent };
+        });
+        extra.A.parentId = topics[0].parent === "listed" ? null : extra.A.parentId;
+        const doc = testMap(tree, extra);
+        expect(visibleTopics(doc, null)).toEqual(walkVisibleTopics(doc, null));
+      }),
+      { numRuns: 2000 },
+    );
   });
 });
 

@@ -1,3 +1,4 @@
+import { recordKeys } from "../core/access";
 import { childIdsOf, parentIdOf, type MapDocument, type MapNode } from "../core/model";
 import { changedTopics as compareTopics, type ChangedTopics } from "./topicChanges";
 
@@ -34,6 +35,15 @@ function focusSet(doc: MapDocument, focusId: string | null): Set<string> {
  * branches and, in focus mode, everything outside the focused branch are left out.
  */
 export function visibleTopics(doc: MapDocument, focusId: string | null): MapNode[] {
+  if (focusId === null && has(doc, doc.rootId)) {
+    const sound = soundVisibleTopics(doc);
+    if (sound !== null) return sound;
+  }
+  return walkVisibleTopics(doc, focusId);
+}
+
+/** `visibleTopics` by the walk that copes with any document, however broken its lists are. */
+export function walkVisibleTopics(doc: MapDocument, focusId: string | null): MapNode[] {
   const nodes = doc.nodes;
   if (!has(doc, doc.rootId)) return Object.values(nodes);
   const focus = focusSet(doc, focusId);
@@ -63,6 +73,57 @@ export function visibleTopics(doc: MapDocument, focusId: string | null): MapNode
     walk(id);
   }
   return result;
+}
+
+/**
+ * `visibleTopics` without focus for a sound tree, where every listed child names its lister as
+ * parent and no list repeats an id: each topic is then reached from one parent only and needs no
+ * visited set. Answers null at the first sign of anything else, for the general walk to handle.
+ */
+function soundVisibleTopics(doc: MapDocument): MapNode[] | null {
+  const nodes = doc.nodes;
+  const result: MapNode[] = [];
+  const stack: MapNode[] = [];
+  const walk = (start: MapNode): boolean => {
+    stack.push(start);
+    while (stack.length > 0) {
+      const node = stack.pop()!;
+      result.push(node);
+      if (node.isCollapsed) continue;
+      const childIds = childIdsOf(node);
+      if (childIds.length > 1 && repeats(childIds)) return false;
+      for (let k = 0; k < childIds.length; k++) {
+        const childId = childIds[k];
+        if (!Object.hasOwn(nodes, childId)) continue;
+        const child = nodes[childId];
+        if (child === null || typeof child !== "object" || child.parentId !== node.id || child.id !== childId) return false;
+        stack.push(child);
+      }
+    }
+    return true;
+  };
+  const root = nodes[doc.rootId];
+  if (root === null || typeof root !== "object") return null;
+  // The root names no parent in a sound tree, so no walk comes back to it.
+  if (parentIdOf(root) !== null || root.id !== doc.rootId || !walk(root)) return null;
+  const ids = recordKeys(nodes);
+  for (let i = 0; i < ids.length; i++) {
+    const node = nodes[ids[i]];
+    if (node === null || typeof node !== "object") return null;
+    if (ids[i] === doc.rootId) continue;
+    const parentId = parentIdOf(node);
+    if (parentId !== null && has(doc, parentId)) continue;
+    // A floating topic names no parent; it is never anyone's child in a sound tree.
+    if (node.id !== ids[i] || (parentId === null && node.parentId !== null) || !walk(node)) return null;
+  }
+  return result;
+}
+
+// Whether a child list names an id twice; short lists are compared pairwise.
+function repeats(list: readonly string[]): boolean {
+  if (list.length > 16) return new Set(list).size !== list.length;
+  for (let k = 1; k < list.length; k++) for (let j = 0; j < k; j++) if (list[j] === list[k]) return true;
+  return false;
 }
 
 export interface OutlineRow {

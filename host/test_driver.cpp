@@ -6,6 +6,13 @@
 //           save-answer BASE64-PATH | save-answer -   (the next dialog answers this path, or cancels)
 //           close                                   (asks the window to close, as the title bar does)
 //   stdout: loaded URI                              (each finished load of the main view)
+//           painted MICROSECONDS STEPS              (the page's first topic is on screen; the
+//                                                    time is CLOCK_MONOTONIC, as the caller's;
+//                                                    STEPS is the page's JSON of its own times)
+//
+// NODELOOM_TEST_OPEN=PATH hands that file's text to the page at document start, which opens it
+// as the first tab: the start-up benchmark's way to show a large map before the program has an
+// open flow of its own.
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -105,6 +112,53 @@ gboolean onStdin(GIOChannel* channel, GIOCondition condition, gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+// The text as a JavaScript string literal. U+2028 and U+2029 are escaped too, although modern
+// engines accept them raw, so the literal survives any script parser.
+std::string jsStringLiteral(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16 + 2);
+  out += '"';
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+      out += escaped;
+    } else if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+               (static_cast<unsigned char>(text[i + 2]) == 0xA8 || static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
+      out += static_cast<unsigned char>(text[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
+      i += 2;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  out += '"';
+  return out;
+}
+
+void addOpenFileScript(WebKitUserContentManager* manager) {
+  const char* path = g_getenv("NODELOOM_TEST_OPEN");
+  if (path == nullptr || *path == '\0') return;
+  gchar* contents = nullptr;
+  gsize length = 0;
+  GError* error = nullptr;
+  if (!g_file_get_contents(path, &contents, &length, &error)) {
+    std::cerr << "nodeloom-test: cannot read " << path << ": " << error->message << std::endl;
+    g_error_free(error);
+    return;
+  }
+  const std::string source = "window.nodeloomTestOpen = { name: " + jsStringLiteral(path) +
+                             ", text: " + jsStringLiteral(std::string(contents, length)) + " };";
+  g_free(contents);
+  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+}
+
 }  // namespace
 
 void installTestHooks(App& app) {
@@ -120,6 +174,16 @@ void installTestHooks(App& app) {
                      std::cerr << "[page] " << text.get() << std::endl;
                    }),
                    nullptr);
+
+  webkit_user_content_manager_register_script_message_handler(manager, "nodeloomStartup");
+  g_signal_connect(manager, "script-message-received::nodeloomStartup",
+                   G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
+                     const gint64 now = g_get_monotonic_time();
+                     GCharPtr steps(jsc_value_to_string(webkit_javascript_result_get_js_value(result)));
+                     say("painted " + std::to_string(now) + " " + steps.get());
+                   }),
+                   nullptr);
+  addOpenFileScript(manager);
 
   g_signal_connect(app.view(), "load-changed", G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer) {
                      if (event == WEBKIT_LOAD_FINISHED) say(std::string("loaded ") + webkit_web_view_get_uri(view));

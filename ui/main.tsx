@@ -1,6 +1,6 @@
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
-import { createEditor } from "../workspace/editor";
+import { createEditor, type Editor } from "../workspace/editor";
 import { setBeforeCloseHandler, setConfirmCloseHandler, setDropHandler } from "../workspace/hostBridge";
 import { confirmWindowClose } from "../workspace/tabs";
 import { createKeeper } from "../workspace/keeper";
@@ -16,9 +16,11 @@ async function start() {
   const platform = browserPlatform(await openStorage());
   const editor = createEditor(platform);
   setDropHandler((name, text, size, error) => void editor.run("openDroppedFile", name, text, size, error));
+  let afterStart: ((editor: Editor) => void) | null = null;
   if (import.meta.env.MODE === "e2e") {
-    const { installTestHooks } = await import("./testHooks");
-    installTestHooks(editor);
+    const hooks = await import("./testHooks");
+    hooks.installTestHooks(editor);
+    afterStart = hooks.afterStart;
   }
 
   const root = document.querySelector(".workspace-root");
@@ -43,6 +45,7 @@ async function start() {
   // backup write alike.
   setBeforeCloseHandler(() => keeper.flush());
   setConfirmCloseHandler(() => confirmWindowClose(editor));
+  afterStart?.(editor);
 }
 
 void start();

@@ -2,6 +2,7 @@
 // bundle never contains them.
 import type { MapDocument } from "../core/model";
 import { normalizeLoadedDocument } from "../core/normalize";
+import { readDocumentFile } from "../core/readDocumentFile";
 import type { Editor } from "../workspace/editor";
 import type { EditorState, EditorStore } from "../workspace/store";
 import { loadTabState } from "../workspace/tabs";
@@ -60,4 +61,49 @@ export function installTestHooks(editor: Editor): void {
     store,
   };
   (window as unknown as { nodeloomTest: TestHooks }).nodeloomTest = hooks;
+}
+
+interface StartupChannel {
+  webkit?: { messageHandlers?: { nodeloomStartup?: { postMessage(value: unknown): void } } };
+  nodeloomTestOpen?: { name: string; text: string };
+}
+
+/**
+ * Start-up hooks of the test build, run once the editor shows its first map. A file the test host
+ * handed over (`nodeloomTestOpen`) is opened as the first tab, as an open flow would; then the
+ * host hears when the first topic is on screen, which is where the start-up benchmark stops its
+ * clock.
+ */
+export function afterStart(editor: Editor): void {
+  const w = window as unknown as StartupChannel;
+  // Milliseconds since the page's time origin at each step, for the benchmark's breakdown.
+  const steps: Record<string, number> = { started: performance.now() };
+  const handed = w.nodeloomTestOpen;
+  if (handed) {
+    delete w.nodeloomTestOpen;
+    const doc = readDocumentFile(handed.name.split("/").pop() ?? handed.name, handed.text);
+    steps.read = performance.now();
+    if (doc) {
+      const file = normalizeLoadedDocument(doc, editor.measurer);
+      steps.laidOut = performance.now();
+      loadTabState(editor, { file, filePath: handed.name, isSaved: true, undoStack: [], redoStack: [] });
+      steps.shown = performance.now();
+    }
+  }
+  const channel = w.webkit?.messageHandlers?.nodeloomStartup;
+  if (!channel) return;
+  // A frame's callbacks run before it is painted; a task queued from the frame after the one
+  // that first holds a topic runs once that topic has been painted.
+  const watch = () => {
+    if (document.querySelector(".topic")) {
+      requestAnimationFrame(() =>
+        setTimeout(() => {
+          steps.painted = performance.now();
+          channel.postMessage(JSON.stringify(steps));
+        }, 0),
+      );
+    }
+    else requestAnimationFrame(watch);
+  };
+  requestAnimationFrame(watch);
 }

@@ -8,6 +8,7 @@
 // topics leaves them where they are.
 import { getNode, parentIdOf } from "../core/access";
 import type { MapDocument, NodePosition } from "../core/model";
+import { copyRecord } from "../core/layout";
 import { relayout } from "../core/operations";
 import { subtreeIds, topLevelIds } from "../core/subtree";
 import { DETACH_DISTANCE, findDropTarget, marqueeSelection, MOVE_THRESHOLD } from "../geometry/dropTarget";
@@ -132,7 +133,9 @@ export function movePointer(editor: Editor, input: PointerInput): void {
     const moved = g.moved || Math.abs(dx) > MOVE_THRESHOLD || Math.abs(dy) > MOVE_THRESHOLD;
     // Positions are measured from the press every time, never accumulated.
     const doc = s.live.document;
-    const nodes = { ...doc.nodes };
+    // Copied key by key with the key list kept, not spread: a move comes once a frame, and the
+    // comparison that follows each one then finds the same list without enumerating the map.
+    const nodes = copyRecord(doc.nodes);
     for (const [id, origin] of g.origins) {
       if (Object.hasOwn(nodes, id)) nodes[id] = { ...nodes[id], position: { dx: origin.dx + dx, dy: origin.dy + dy } };
     }

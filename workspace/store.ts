@@ -12,6 +12,7 @@
 // the editor's commands.
 
 import type { MapDocument, MapNode, NodePosition } from "../core/model";
+import { createLookMemo } from "../core/lookMemo";
 import { measureNode, type NodeSize, type TextMeasurer } from "../core/metrics";
 import { centreAfterLayout, initialView, type CanvasArea, type ViewTransform } from "../geometry/view";
 import { validFocus } from "../geometry/focus";
@@ -254,8 +255,8 @@ export function createEditorStore(initial: EditorState, platform: StorePlatform)
 
   // A topic record is replaced whenever it changes, so its size can be kept by identity; the root
   // measures differently, so the root flag is part of the key.
-  const sizes = new WeakMap<MapNode, NodeSize>();
-  const rootSizes = new WeakMap<MapNode, NodeSize>();
+  const sizes = createLookMemo<NodeSize>();
+  const rootSizes = createLookMemo<NodeSize>();
   // Patched rather than rebuilt when an edit only changes some topics' records; the list and the
   // index ask about the same pair of documents, so they share one comparison.
   const changedTopics = createChangedTopics();

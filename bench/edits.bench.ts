@@ -1,0 +1,80 @@
+// The synchronous cost of one edit in the editor without drawing, in Node: the command, its layout
+// and commit, and the derived data the canvas asks for afterwards (visible topics, cull index, the
+// drawn window). Complements frames.bench.ts, whose figures include React and the browser's
+// drawing; here a change to the editor's logic shows without the noise of a browser.
+// Run: npx tsx bench/edits.bench.ts   (SIZES=10000,50000; node --cpu-prof --import tsx … to profile)
+import { layoutDocument } from "../core/layout";
+import { createEditor } from "../workspace/editor";
+import { standInPlatform } from "../workspace/platform";
+import { loadTabState, showPlaceholderEditor } from "../workspace/tabs";
+import { counterIds } from "../workspace/testDriver";
+import { syntheticMap } from "./synthetic";
+
+const SIZES = (process.env.SIZES ?? "10000,50000").split(",").map(Number);
+
+for (const size of SIZES) {
+  const doc = layoutDocument(syntheticMap(size), 0);
+  const platform = standInPlatform({ area: { left: 0, top: 0, width: 1280, height: 700 } });
+  const editor = createEditor(platform, { newId: counterIds() });
+  showPlaceholderEditor(editor, editor.store.getState().live.document);
+  loadTabState(editor, { file: doc, filePath: null, isSaved: true, undoStack: [], redoStack: [] });
+  editor.run("setCanvasSize", 1280, 700);
+  platform.flushFrames();
+  const { store } = editor;
+  store.drawn();
+
+  const d0 = store.getState().live.document;
+  const ids = Object.keys(d0.nodes);
+  const count = (id: string) => {
+    let n = 0;
+    const stack = [id];
+    while (stack.length) {
+      const x = stack.pop()!;
+      n++;
+      stack.push(...d0.nodes[x].childIds);
+    }
+    return n;
+  };
+  let branch = ids[1];
+  let best = Infinity;
+  for (const id of ids.slice(1, 2000)) {
+    if (d0.nodes[id].parentId === null) continue;
+    const n = count(id);
+    if (Math.abs(n - 1000) < best) [best, branch] = [Math.abs(n - 1000), id];
+  }
+  const leaf = ids.find((id, i) => i > ids.length / 2 && d0.nodes[id].childIds.length === 0 && d0.nodes[id].parentId !== null)!;
+  const renamed = d0.nodes[branch].childIds[0];
+
+  const samples = new Map<string, number[]>();
+  const time = (name: string, step: () => void) => {
+    const before = store.getState().live.document;
+    const start = performance.now();
+    step();
+    if (store.getState().live.document === before) throw new Error(`${name} changed nothing`);
+    store.drawn();
+    const list = samples.get(name) ?? [];
+    list.push(performance.now() - start);
+    samples.set(name, list);
+  };
+  for (let i = 0; i < 15; i++) {
+    time("rename", () => editor.run("updateNode", renamed, { text: `Renamed ${i}${i % 2 ? " topic" : ""}` }));
+    for (const [name, id, command] of [
+      ["add under a leaf", leaf, "addChild"],
+      ["add under the branch", branch, "addChild"],
+      ["delete a leaf", leaf, "deleteNode"],
+    ] as const) {
+      editor.run("select", [id]);
+      time(name, () => editor.run(command));
+      time(`${name}: undo`, () => editor.run("undo"));
+      time(`${name}: redo`, () => editor.run("redo"));
+      editor.run("undo");
+    }
+  }
+  const rows: Record<string, string> = {};
+  for (const [name, list] of samples) {
+    const sorted = list.slice(3).sort((a, b) => a - b);
+    rows[name] = `${sorted[Math.floor(sorted.length / 2)].toFixed(2)} ms (fastest ${sorted[0].toFixed(2)})`;
+  }
+  console.log(`${size.toLocaleString("en")} topics, branch of ${count(branch)}: edit, layout, commit and derived data, median`);
+  console.table(rows);
+}

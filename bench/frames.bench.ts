@@ -1,0 +1,217 @@
+// Frame times in Chromium of every interaction a user repeats on a large map, at 10,000 and 50,000
+// topics (SIZES=…): a pan frame, a zoom frame, a drag frame, renaming one topic, adding and
+// deleting a topic under a leaf and inside a branch of about 1,000 topics, and the undo and redo
+// of each change. Each step runs the command the interface runs (`nodeloomTest.run`) at the start
+// of a frame and is timed until the next frame starts: 16.7 ms when the step and its drawing fit
+// into one frame. Prints the median and the worst frame of each, the median of the synchronous
+// work (command, store and React) beside them, and the time to the first drawing of the map.
+//
+// PROFILE=name records a CPU profile of the page while the named interaction runs (say
+// PROFILE=rename), prints the functions that took the most time by themselves, and writes the
+// profile to build/bench-SIZE.cpuprofile for the DevTools performance panel.
+// Run: npx tsx bench/frames.bench.ts
+import { execFileSync } from "node:child_process";
+import { mkdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { layoutDocument } from "../core/layout";
+import { launchChromium, serveBundle } from "../e2e/harness";
+import { syntheticMap } from "./synthetic";
+
+const SIZES = (process.env.SIZES ?? "10000,50000").split(",").map(Number);
+const PROFILE = process.env.PROFILE ?? "";
+/** SIDEBAR=closed measures with the outline sidebar closed, to tell its share. */
+const SIDEBAR = process.env.SIDEBAR ?? "open";
+/** ONLY=pan,zoom measures only the named interactions. */
+const ONLY = (process.env.ONLY ?? "").split(",").filter(Boolean);
+const repo = join(import.meta.dirname, "..");
+const bundle = join(repo, "build", "web-bench");
+// A profile names functions only in a bundle that is not minified.
+const minify = PROFILE ? ["--minify", "false"] : [];
+execFileSync("npx", ["vite", "build", "--mode", "e2e", "--outDir", "../build/web-bench", "--logLevel", "warn", ...minify], {
+  cwd: repo,
+  stdio: "inherit",
+});
+/** Text this long or longer crashes the page when sent in one evaluate call; it goes in pieces. */
+const CHUNK = 1 << 20;
+
+// Runs inside the page (passed as text: the TypeScript runner's helpers do not exist there).
+// Every interaction is a list of steps; `measure(name)` starts a tracing window for PROFILE.
+const pageScript = `async (profile, only, sidebar) => {
+  const want = (name) => only.length === 0 || only.includes(name);
+  const t = window.nodeloomTest;
+  const frameStart = () => new Promise((r) => requestAnimationFrame(r));
+  const painted = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+  const results = {};
+  const record = (name, frame, work) => {
+    const r = (results[name] ??= { frames: [], work: [] });
+    r.frames.push(frame); r.work.push(work);
+  };
+  // One step at the start of a frame: [until the next frame starts, synchronous work].
+  const frame = async (name, step) => {
+    await frameStart();
+    const start = performance.now();
+    step();
+    const work = performance.now() - start;
+    await frameStart();
+    record(name, performance.now() - start, work);
+  };
+  const mark = async (name) => { if (name === profile) { await window.benchTrace(true); } };
+  const unmark = async (name) => { if (name === profile) { await window.benchTrace(false); } };
+
+  if (sidebar === "closed") t.patch(() => ({ sidebarOpen: false }));
+  const start = performance.now();
+  t.loadMap(window.benchMap, { asIs: true });
+  delete window.benchMap;
+  await painted(); await painted();
+  const firstDrawing = performance.now() - start;
+  await painted();
+
+  const doc = () => t.state().live.document;
+  const d0 = doc();
+  const count = (id) => { let n = 0; const stack = [id]; while (stack.length) { const x = stack.pop(); n++; stack.push(...d0.nodes[x].childIds); } return n; };
+  const ids = Object.keys(d0.nodes);
+  const inTree = ids.filter((id) => { let x = id; while (d0.nodes[x].parentId !== null) x = d0.nodes[x].parentId; return x === d0.rootId; });
+  // The branch whose size is nearest 1,000, a leaf outside it, a leaf inside it, one of its children.
+  let branch = inTree[1], best = Infinity;
+  for (const id of inTree.slice(1, 2000)) { const n = count(id); if (Math.abs(n - 1000) < best) { best = Math.abs(n - 1000); branch = id; } }
+  const inside = new Set(); { const stack = [branch]; while (stack.length) { const x = stack.pop(); inside.add(x); stack.push(...d0.nodes[x].childIds); } }
+  const leaves = inTree.filter((id) => d0.nodes[id].childIds.length === 0);
+  const leaf = leaves.find((id, i) => i > leaves.length / 2 && !inside.has(id));
+  const innerLeaf = [...inside].find((id) => d0.nodes[id].childIds.length === 0);
+  const renamed = d0.nodes[branch].childIds[0];
+  const centreOn = async (id) => {
+    const area = document.querySelector(".canvas-area").getBoundingClientRect();
+    const p = doc().nodes[id].position;
+    t.patch((s) => ({ view: { offset: { x: area.width / 2 - p.dx, y: area.height / 2 - p.dy }, zoom: 1 } }));
+    await painted(); await painted();
+  };
+
+  await centreOn(branch);
+  await mark("pan");
+  if (want("pan")) for (let i = 0; i < 40; i++) await frame("pan", () => t.run("pan", i % 20 < 10 ? -7 : 7, i % 20 < 10 ? -11 : 11));
+  await unmark("pan");
+  await mark("zoom");
+  const zooms = [0.9, 0.8, 0.7, 0.6, 0.5, 0.6, 0.7, 0.8, 0.9, 1, 1.1, 1.2, 1.3, 1.2, 1.1, 1];
+  if (want("zoom")) for (const z of zooms) await frame("zoom", () => t.run("setZoom", z));
+  await unmark("zoom");
+
+  await centreOn(leaf);
+  if (want("drag")) {
+    const area = document.querySelector(".canvas-area").getBoundingClientRect();
+    const { offset, zoom } = t.state().view;
+    const p = doc().nodes[leaf].position;
+    const from = { x: (p.dx + offset.x) * zoom + area.left, y: (p.dy + offset.y) * zoom + area.top, button: 0, shift: false };
+    t.run("pressTopic", leaf, from);
+    await mark("drag");
+    for (let i = 1; i <= 40; i++) await frame("drag", () => t.run("movePointer", { ...from, x: from.x + 3 * i, y: from.y + 2 * i }));
+    await unmark("drag");
+    await frame("drag release", () => t.run("endGesture"));
+    t.run("undo");
+  }
+
+  await centreOn(renamed);
+  await mark("rename");
+  if (want("rename")) for (let i = 0; i < 20; i++) await frame("rename", () => t.run("updateNode", renamed, { text: "Renamed " + i + (i % 2 ? " topic" : "") }));
+  await unmark("rename");
+
+  // A change, its undo and its redo, then an untimed undo so the map stays the same size.
+  const cycle = async (name, id, command) => {
+    if (!want(name)) return;
+    await centreOn(id);
+    await mark(name);
+    for (let i = 0; i < 12; i++) {
+      t.run("select", [id]);
+      await frame(name, () => t.run(command));
+      await frame(name + ": undo", () => t.run("undo"));
+      await frame(name + ": redo", () => t.run("redo"));
+      t.run("undo");
+    }
+    await unmark(name);
+  };
+  await cycle("add under a leaf", leaf, "addChild");
+  await cycle("add under the branch", branch, "addChild");
+  await cycle("add inside the branch", innerLeaf, "addChild");
+  await cycle("delete a leaf", leaf, "deleteNode");
+  await cycle("delete inside the branch", innerLeaf, "deleteNode");
+
+  const summary = {};
+  for (const [name, r] of Object.entries(results)) {
+    const sorted = [...r.frames].sort((a, b) => a - b);
+    const work = [...r.work].sort((a, b) => a - b);
+    summary[name] = { median: sorted[Math.floor(sorted.length / 2)], worst: sorted[sorted.length - 1], work: work[Math.floor(work.length / 2)] };
+  }
+  return { firstDrawing, branchSize: inside.size, drawn: document.querySelectorAll(".topic").length, summary };
+}`;
+
+function printProfile(profile: any, size: number): void {
+  mkdirSync(join(repo, "build"), { recursive: true });
+  writeFileSync(join(repo, "build", `bench-${size}.cpuprofile`), JSON.stringify(profile));
+  const self = new Map<number, number>();
+  for (let i = 0; i < profile.samples.length; i++) self.set(profile.samples[i], (self.get(profile.samples[i]) ?? 0) + profile.timeDeltas[i] / 1000);
+  const byName = new Map<string, number>();
+  for (const node of profile.nodes) {
+    const f = node.callFrame;
+    const name = `${f.functionName || "(anonymous)"} ${f.url.split("/").pop()}:${f.lineNumber + 1}`;
+    byName.set(name, (byName.get(name) ?? 0) + (self.get(node.id) ?? 0));
+  }
+  const total = [...byName.values()].reduce((a, b) => a + b, 0);
+  console.log(`profile of ${PROFILE} at ${size} topics: ${total.toFixed(0)} ms sampled; most time by itself:`);
+  for (const [name, ms] of [...byName].sort((a, b) => b[1] - a[1]).slice(0, 25)) console.log(`  ${ms.toFixed(1).padStart(8)} ms  ${name}`);
+}
+
+const server = await serveBundle(bundle);
+const browser = await launchChromium();
+try {
+  for (const size of SIZES) {
+    const doc = layoutDocument(syntheticMap(size), 0);
+    const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+    page.on("crash", () => console.error(`page crashed at ${size} topics`));
+    page.on("pageerror", (e) => console.error(String(e)));
+    await page.goto(server.url);
+    await page.waitForFunction(() => "nodeloomTest" in window && document.querySelector(".canvas-area"));
+    const text = JSON.stringify(doc);
+    await page.evaluate(() => ((window as any).benchParts = []));
+    for (let at = 0; at < text.length; at += CHUNK) {
+      await page.evaluate((part) => (window as any).benchParts.push(part), text.slice(at, at + CHUNK));
+    }
+    await page.evaluate(() => {
+      const w = window as any;
+      w.benchMap = JSON.parse(w.benchParts.join(""));
+      delete w.benchParts;
+    });
+    let profile: { nodes: { id: number; callFrame: { functionName: string; url: string; lineNumber: number }; hitCount?: number }[]; samples: number[]; timeDeltas: number[] } | null = null;
+    if (PROFILE) {
+      // A sampling CPU profile of the page's main thread while the named interaction runs.
+      const cdp = await page.context().newCDPSession(page);
+      await cdp.send("Profiler.enable");
+      await cdp.send("Profiler.setSamplingInterval", { interval: 200 });
+      await page.exposeFunction("benchTrace", async (on: boolean) => {
+        if (on) await cdp.send("Profiler.start");
+        else profile = ((await cdp.send("Profiler.stop")) as { profile: typeof profile }).profile;
+      });
+    } else {
+      await page.evaluate(() => ((window as any).benchTrace = async () => undefined));
+    }
+    const result = (await page.evaluate(`(${pageScript})(${JSON.stringify(PROFILE)}, ${JSON.stringify(ONLY)}, ${JSON.stringify(SIDEBAR)})`)) as {
+      firstDrawing: number;
+      branchSize: number;
+      drawn: number;
+      summary: Record<string, { median: number; worst: number; work: number }>;
+    };
+    if (profile) printProfile(profile, size);
+    console.log(
+      `${size.toLocaleString("en")} topics: first drawing ${result.firstDrawing.toFixed(0)} ms, ` +
+        `${result.drawn} boxes drawn, branch of ${result.branchSize} topics. Frame median / worst, and the median of the synchronous work (ms):`,
+    );
+    const rows: Record<string, string> = {};
+    for (const [name, r] of Object.entries(result.summary)) {
+      rows[name] = `${r.median.toFixed(1)} / ${r.worst.toFixed(1)}   (work ${r.work.toFixed(1)})`;
+    }
+    console.table(rows);
+    console.log(JSON.stringify({ size, firstDrawing: result.firstDrawing, ...result.summary }));
+    await page.close();
+  }
+} finally {
+  await browser.close();
+  await server.close();
+}
