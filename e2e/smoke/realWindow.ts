@@ -49,7 +49,7 @@ export async function openRealWindow(): Promise<RealWindow> {
       const p = await host.evaluate<{ x: number; y: number } | null>(`
         const el = document.querySelector(${JSON.stringify(selector)});
         if (!el) return null;
-        el.scrollIntoView({ block: "nearest" });
+        el.scrollIntoView({ block: "nearest", behavior: "instant" });
         const r = el.getBoundingClientRect();
         return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`);
       if (!p) throw new Error(`nothing matches ${selector}`);
