@@ -4,38 +4,18 @@
 // the edit box runs, at the start of a frame, and is timed until the next frame starts (16.7 ms
 // when it fit in one frame). Prints the median and the worst frame of each.
 // Run: npx tsx bench/interaction.bench.ts
-import { execFileSync } from "node:child_process";
-import { join } from "node:path";
-import { layoutDocument } from "../core/layout";
 import { launchChromium, serveBundle } from "../e2e/harness";
-import { syntheticMap } from "./synthetic";
+import { buildBenchBundle, openBenchPage } from "./benchPage";
 
 const SIZES = (process.env.SIZES ?? "10000").split(",").map(Number);
-const bundle = join(import.meta.dirname, "..", "build", "web-bench");
-execFileSync("npx", ["vite", "build", "--mode", "e2e", "--outDir", "../build/web-bench", "--logLevel", "warn"], {
-  cwd: join(import.meta.dirname, ".."),
-  stdio: "inherit",
-});
-const CHUNK = 1 << 20;
-
-const server = await serveBundle(bundle);
+const server = await serveBundle(buildBenchBundle());
 const browser = await launchChromium();
 try {
   for (const size of SIZES) {
-    const doc = layoutDocument(syntheticMap(size), 0);
-    const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
-    page.on("pageerror", (e) => console.error(String(e)));
-    await page.goto(server.url);
-    await page.waitForFunction(() => "nodeloomTest" in window && document.querySelector(".canvas-area"));
-    const text = JSON.stringify(doc);
-    await page.evaluate(() => ((window as any).benchParts = []));
-    for (let at = 0; at < text.length; at += CHUNK) {
-      await page.evaluate((part) => (window as any).benchParts.push(part), text.slice(at, at + CHUNK));
-    }
+    const page = await openBenchPage(browser, server.url, size);
     const result = await page.evaluate(`(async () => {
       const t = window.nodeloomTest;
-      t.loadMap(JSON.parse(window.benchParts.join("")), { asIs: true });
-      delete window.benchParts;
+      t.loadMap(window.benchMap, { asIs: true });
       const frameStart = () => new Promise((r) => requestAnimationFrame(r));
       await frameStart(); await frameStart(); await frameStart();
       const frame = async (step) => {

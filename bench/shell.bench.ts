@@ -2,30 +2,18 @@
 // sidebar, typing one character into the find field until the hits are shown, and replace-all.
 // Each runs the command the interface runs and is timed until the next frame starts (medians).
 // Run: npx tsx bench/shell.bench.ts
-import { execFileSync } from "node:child_process";
-import { join } from "node:path";
-import { layoutDocument } from "../core/layout";
 import { launchChromium, serveBundle } from "../e2e/harness";
-import { syntheticMap } from "./synthetic";
+import { buildBenchBundle, openBenchPage } from "./benchPage";
 
 const SIZE = Number(process.env.SIZE ?? 10000);
-execFileSync("npx", ["vite", "build", "--mode", "e2e", "--outDir", "../build/web-bench", "--logLevel", "warn"], {
-  cwd: join(import.meta.dirname, ".."),
-  stdio: "inherit",
-});
-const server = await serveBundle(join(import.meta.dirname, "..", "build", "web-bench"));
+const server = await serveBundle(buildBenchBundle());
 const browser = await launchChromium();
 try {
-  const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
-  await page.goto(server.url);
-  await page.waitForFunction(() => "nodeloomTest" in window && document.querySelector(".canvas-area"));
-  const text = JSON.stringify(layoutDocument(syntheticMap(SIZE), 0));
-  await page.evaluate(() => ((window as any).benchParts = []));
-  for (let at = 0; at < text.length; at += 1 << 20) await page.evaluate((p) => (window as any).benchParts.push(p), text.slice(at, at + (1 << 20)));
+  const page = await openBenchPage(browser, server.url, SIZE);
   const result = await page.evaluate(`(async () => {
     const t = window.nodeloomTest;
     t.run("updateSettings", { locale: "en" });
-    t.loadMap(JSON.parse(window.benchParts.join("")), { asIs: true });
+    t.loadMap(window.benchMap, { asIs: true });
     const frameStart = () => new Promise((r) => requestAnimationFrame(r));
     for (let i = 0; i < 4; i++) await frameStart();
     const frame = async (step) => { await frameStart(); const start = performance.now(); step(); await frameStart(); return performance.now() - start; };

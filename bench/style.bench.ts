@@ -2,34 +2,17 @@
 // click on the panel control until the next painted frame (medians): a theme preset, a rainbow
 // palette, the border colour (a style field that reaches every topic) and an icon (one topic).
 // Run: npx tsx bench/style.bench.ts   (builds the test bundle into build/web-bench first)
-import { execFileSync } from "node:child_process";
-import { join } from "node:path";
-import { layoutDocument } from "../core/layout";
 import { launchChromium, serveBundle } from "../e2e/harness";
-import { syntheticMap } from "./synthetic";
+import { buildBenchBundle, openBenchPage } from "./benchPage";
 
 const SIZE = Number(process.env.SIZE ?? 10000);
-const bundle = join(import.meta.dirname, "..", "build", "web-bench");
-execFileSync("npx", ["vite", "build", "--mode", "e2e", "--outDir", "../build/web-bench", "--logLevel", "warn"], {
-  cwd: join(import.meta.dirname, ".."),
-  stdio: "inherit",
-});
-
-const CHUNK = 1 << 20;
-const server = await serveBundle(bundle);
+const server = await serveBundle(buildBenchBundle());
 const browser = await launchChromium();
 try {
-  const doc = layoutDocument(syntheticMap(SIZE), 0);
-  const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
-  page.on("pageerror", (e) => console.error(String(e)));
-  await page.goto(server.url);
-  await page.waitForFunction(() => "nodeloomTest" in window && document.querySelector(".canvas-area"));
-  const text = JSON.stringify(doc);
-  await page.evaluate(() => ((window as any).benchParts = []));
-  for (let at = 0; at < text.length; at += CHUNK) await page.evaluate((part) => (window as any).benchParts.push(part), text.slice(at, at + CHUNK));
+  const page = await openBenchPage(browser, server.url, SIZE);
   const result = await page.evaluate(`(async () => {
     const t = window.nodeloomTest;
-    t.loadMap(JSON.parse(window.benchParts.join("")), { asIs: true });
+    t.loadMap(window.benchMap, { asIs: true });
     const painted = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
     await painted(); await painted();
     const median = (xs) => xs.sort((a, b) => a - b)[Math.floor(xs.length / 2)];
