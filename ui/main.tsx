@@ -6,6 +6,7 @@ import { confirmWindowClose } from "../workspace/tabs";
 import { createKeeper } from "../workspace/keeper";
 import { saveTabQuietly } from "../workspace/fileCommands";
 import { restoreSession } from "../workspace/session";
+import { markSaved } from "../workspace/history";
 import { EditorProvider } from "../canvas/useEditor";
 import { App } from "./App";
 import { browserPlatform } from "./platform/browserPlatform";
@@ -39,7 +40,11 @@ async function start() {
   const { recordFound, restoredTabs } = restoreSession(editor);
   // The test build opens one tab on a first start, so journeys begin on a map; a start after the
   // last tab was closed still shows the home screen there too.
-  if (import.meta.env.MODE === "e2e" && !recordFound) editor.run("newTab");
+  // That first map holds nothing to lose, so it counts as saved and closing the window never asks.
+  if (import.meta.env.MODE === "e2e" && !recordFound) {
+    editor.run("newTab");
+    editor.store.update((s) => ({ ...s, live: markSaved(s.live) }));
+  }
   const keeper = createKeeper(editor, { restoredTabs, saveTabQuietly: (tabId) => saveTabQuietly(editor, tabId) });
   // The host's bounded wait before the window closes covers the session write and every pending
   // backup write alike.
