@@ -10,9 +10,9 @@ import { syntheticMap } from "./synthetic";
 
 const CHUNK = 1 << 20;
 
-/** Builds the test bundle into build/web-bench and answers its folder. */
-export function buildBenchBundle(): string {
-  execFileSync("npx", ["vite", "build", "--mode", "e2e", "--outDir", "../build/web-bench", "--logLevel", "warn"], {
+/** Builds the test bundle into build/web-bench (with any further Vite arguments) and answers its folder. */
+export function buildBenchBundle(extra: readonly string[] = []): string {
+  execFileSync("npx", ["vite", "build", "--mode", "e2e", "--outDir", "../build/web-bench", "--logLevel", "warn", ...extra], {
     cwd: join(import.meta.dirname, ".."),
     stdio: "inherit",
   });

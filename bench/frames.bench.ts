@@ -10,12 +10,10 @@
 // PROFILE=rename), prints the functions that took the most time by themselves, and writes the
 // profile to build/bench-SIZE.cpuprofile for the DevTools performance panel.
 // Run: npx tsx bench/frames.bench.ts
-import { execFileSync } from "node:child_process";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { layoutDocument } from "../core/layout";
 import { launchChromium, serveBundle } from "../e2e/harness";
-import { syntheticMap } from "./synthetic";
+import { buildBenchBundle, openBenchPage } from "./benchPage";
 
 const SIZES = (process.env.SIZES ?? "10000,50000").split(",").map(Number);
 const PROFILE = process.env.PROFILE ?? "";
@@ -24,15 +22,8 @@ const SIDEBAR = process.env.SIDEBAR ?? "open";
 /** ONLY=pan,zoom measures only the named interactions. */
 const ONLY = (process.env.ONLY ?? "").split(",").filter(Boolean);
 const repo = join(import.meta.dirname, "..");
-const bundle = join(repo, "build", "web-bench");
 // A profile names functions only in a bundle that is not minified.
-const minify = PROFILE ? ["--minify", "false"] : [];
-execFileSync("npx", ["vite", "build", "--mode", "e2e", "--outDir", "../build/web-bench", "--logLevel", "warn", ...minify], {
-  cwd: repo,
-  stdio: "inherit",
-});
-/** Text this long or longer crashes the page when sent in one evaluate call; it goes in pieces. */
-const CHUNK = 1 << 20;
+const bundle = buildBenchBundle(PROFILE ? ["--minify", "false"] : []);
 
 // Runs inside the page (passed as text: the TypeScript runner's helpers do not exist there).
 // Every interaction is a list of steps; `measure(name)` starts a tracing window for PROFILE.
@@ -163,22 +154,7 @@ const server = await serveBundle(bundle);
 const browser = await launchChromium();
 try {
   for (const size of SIZES) {
-    const doc = layoutDocument(syntheticMap(size), 0);
-    const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
-    page.on("crash", () => console.error(`page crashed at ${size} topics`));
-    page.on("pageerror", (e) => console.error(String(e)));
-    await page.goto(server.url);
-    await page.waitForFunction(() => "nodeloomTest" in window && document.querySelector(".canvas-area"));
-    const text = JSON.stringify(doc);
-    await page.evaluate(() => ((window as any).benchParts = []));
-    for (let at = 0; at < text.length; at += CHUNK) {
-      await page.evaluate((part) => (window as any).benchParts.push(part), text.slice(at, at + CHUNK));
-    }
-    await page.evaluate(() => {
-      const w = window as any;
-      w.benchMap = JSON.parse(w.benchParts.join(""));
-      delete w.benchParts;
-    });
+    const page = await openBenchPage(browser, server.url, size);
     let profile: { nodes: { id: number; callFrame: { functionName: string; url: string; lineNumber: number }; hitCount?: number }[]; samples: number[]; timeDeltas: number[] } | null = null;
     if (PROFILE) {
       // A sampling CPU profile of the page's main thread while the named interaction runs.
