@@ -1,5 +1,7 @@
 import { memo, type CSSProperties, type MouseEvent } from "react";
-import { argbToCss, childIdsOf, isPresent, safeLinkUrl, type MapNode } from "../core/model";
+import { argbToCss, type MapNode } from "../core/model";
+import { childIdsOf, isPresent } from "../core/access";
+import { safeLinkUrl } from "../core/links";
 import { fontStack } from "../core/metrics";
 import { handDrawnAngle } from "../geometry/handDrawn";
 import { CollapseControl } from "./CollapseControl";

@@ -2,16 +2,9 @@ import fc from "fast-check";
 import { describe, expect, it } from "vitest";
 import { buildDocument, deepFreeze, withoutTopic } from "./fixtures";
 import { layoutDocument } from "./layout";
-import {
-  cloneSubtree,
-  createDocument,
-  isAncestor,
-  subtreeIds,
-  topLevelIds,
-  type MapDocument,
-  type MapNode,
-  type TextMeasurer,
-} from "./model";
+import { createDocument, type MapDocument, type MapNode } from "./model";
+import { cloneSubtree, isAncestor, subtreeIds, topLevelIds } from "./subtree";
+import { type TextMeasurer } from "./metrics";
 
 const at = (doc: MapDocument, id: string) => [doc.nodes[id].position.dx, doc.nodes[id].position.dy];
 

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { buildDocument, deepFreeze } from "./fixtures";
-import { safeLinkUrl, sanitizeRelationships, type MapDocument, type Relationship } from "./model";
+import { type MapDocument, type Relationship } from "./model";
+import { safeLinkUrl, sanitizeRelationships } from "./links";
 
 const rel = (id: string, fromId: string, toId: string): Relationship => ({ id, fromId, toId, color: 4286340287, label: null });
 

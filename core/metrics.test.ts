@@ -1,15 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { buildDocument, deepFreeze } from "./fixtures";
-import {
-  cachedMeasurer,
-  FONT_FAMILIES,
-  fontStack,
-  layoutNodeSize,
-  measureNode,
-  measureText,
-  type MapNode,
-  type TextMeasurer,
-} from "./model";
+import { type MapNode } from "./model";
+import { cachedMeasurer, FONT_FAMILIES, fontStack, layoutNodeSize, measureNode, measureText, type TextMeasurer } from "./metrics";
 
 const doc = deepFreeze(buildDocument({ root: ["t"] }));
 const topic = (fields: Partial<MapNode>): MapNode => ({ ...doc.nodes.t, ...fields });

@@ -1,14 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { buildDocument, deepFreeze } from "./fixtures";
-import {
-  argbToCss,
-  childIdsOf,
-  createDocument,
-  getNode,
-  newId,
-  parentIdOf,
-  type MapDocument,
-} from "./model";
+import { argbToCss, createDocument, type MapDocument } from "./model";
+import { childIdsOf, getNode, parentIdOf } from "./access";
+import { newId } from "./ids";
 
 describe("createDocument", () => {
   it("holds only the root, unlaid-out, with the default map values in order", () => {

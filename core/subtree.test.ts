@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { buildDocument, deepFreeze, withoutTopic } from "./fixtures";
-import { cloneSubtree, isAncestor, subtreeIds, topLevelIds, type MapDocument } from "./model";
+import { type MapDocument } from "./model";
+import { cloneSubtree, isAncestor, subtreeIds, topLevelIds } from "./subtree";
 
 // root ─ a ─ a1 ─ a1x
 //      │    └ a2

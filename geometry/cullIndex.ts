@@ -3,7 +3,8 @@
 // built once per change of the document or the visible-topic list; pan and zoom frames only ask
 // it, and an answer costs what the asked window holds, not what the map holds.
 
-import { childIdsOf, type MapDocument, type MapNode, type Relationship } from "../core/model";
+import { type MapDocument, type MapNode, type Relationship } from "../core/model";
+import { childIdsOf } from "../core/access";
 import { RELATIONSHIP_BOW, relationshipStrokeWidth } from "./relationshipPath";
 import { halfHeightBound, HALF_WIDTH, type EdgeItem, type Rect } from "./culling";
 import { changedTopics as compareTopics, type ChangedTopics } from "./topicChanges";

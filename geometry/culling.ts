@@ -5,7 +5,8 @@
 // curve is kept when the box that contains it (its end points and control points) meets the window.
 
 import { createLookMemo } from "../core/lookMemo";
-import { isPresent, type MapNode } from "../core/model";
+import { type MapNode } from "../core/model";
+import { isPresent } from "../core/access";
 import type { ViewTransform } from "./view";
 
 export interface Rect {

@@ -3,7 +3,8 @@
 // comparing records by identity finds the touched topics without looking inside the others.
 
 import { recordKeys } from "../core/access";
-import { childIdsOf, parentIdOf, type MapDocument, type MapNode } from "../core/model";
+import { type MapDocument, type MapNode } from "../core/model";
+import { childIdsOf, parentIdOf } from "../core/access";
 
 /** Past this share of the map, rebuilding from scratch costs no more than patching. */
 const MAX_SHARE = 1 / 8;

@@ -1,5 +1,6 @@
 import { recordKeys } from "../core/access";
-import { childIdsOf, parentIdOf, type MapDocument, type MapNode } from "../core/model";
+import { type MapDocument, type MapNode } from "../core/model";
+import { childIdsOf, parentIdOf } from "../core/access";
 import { changedTopics as compareTopics, type ChangedTopics } from "./topicChanges";
 
 const has = (doc: MapDocument, id: string): boolean => Object.hasOwn(doc.nodes, id);

@@ -6,7 +6,7 @@ import { copyRecord, layoutDocument, layoutFreshDocument } from "../layout";
 import type { TextMeasurer } from "../metrics";
 import { setOwn } from "../subtree";
 import type { MapDocument, MapNode } from "../model";
-import { newId } from "../model";
+import { newId } from "../ids";
 
 /** The editing state an operation reads. */
 export interface EditView {
