@@ -11,7 +11,6 @@
 // list may form a cycle or name a topic twice. The accessors `getNode`, `childIdsOf` and
 // `parentIdOf` read such documents without throwing, and every walk visits each topic at most once.
 
-
 /** A colour as the unsigned 32-bit integer 0xAARRGGBB held as a plain number. */
 export type ArgbColor = number;
 
