@@ -6,9 +6,8 @@ import { execFileSync, spawn } from "node:child_process";
 import { chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { HostProcess, screenshotDir, sleep, waitFor, windowId, windowScreenshot } from "./hostProcess";
-
-const xdotool = (...args: string[]) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
+import { screenshotDir, sleep, waitFor, windowScreenshot } from "./hostProcess";
+import { openRealWindow, xdotool, type RealWindow } from "./realWindow";
 
 /** The one visible window whose title matches, once it shows. */
 function awaitWindow(title: string): Promise<string> {
@@ -22,25 +21,11 @@ function awaitWindow(title: string): Promise<string> {
 }
 
 describe("files in the nodeloom window", () => {
-  let host: HostProcess;
+  let host: RealWindow["host"];
   let win: string;
 
   beforeAll(async () => {
-    host = new HostProcess();
-    await host.ready();
-    await host.evaluate(`
-      for (let i = 0; i < 100 && !(window.nodeloomTest && document.querySelector(".canvas-area .topic")); i++)
-        await new Promise((r) => setTimeout(r, 100));
-      window.nodeloomTest.run("updateSettings", { locale: "en" });`);
-    win = await waitFor(() => {
-      try {
-        return windowId("Nodeloom");
-      } catch {
-        return undefined;
-      }
-    });
-    xdotool("windowfocus", "--sync", win);
-    await sleep(300);
+    ({ host, win } = await openRealWindow());
   });
   afterAll(() => host.stop());
 

@@ -2,7 +2,6 @@ import { useRef } from "react";
 import { useEditor, useEditorObject } from "../../canvas/useEditor";
 import { argbToCss, EDGE_STYLE_KEYS } from "../../core/model";
 import type { StringKey } from "../../strings/stringKeys";
-import { commands, type CommandId } from "../../workspace/commands";
 import { fields, type Field, type FieldId } from "../../workspace/fields";
 import { shortcutLabelKey } from "../../workspace/labelKeys";
 import { bindingText, shortcutActionIds } from "../../workspace/shortcuts";
@@ -32,11 +31,6 @@ const SECTIONS: Section[] = [
   { id: "settings-section-export", heading: "exportSettings", fields: ["exportImageScale", "exportJpegQuality"] },
   { id: "settings-section-shortcuts", heading: "shortcuts", fields: [] },
 ];
-
-/** Runs a command the table may not hold in every build of the editor (the backup commands). */
-function runIfPresent(editor: ReturnType<typeof useEditorObject>, id: string) {
-  if (Object.hasOwn(commands, id)) (editor.run as (id: CommandId) => unknown)(id as CommandId);
-}
 
 function FieldRow({ field }: { field: Field }) {
   const editor = useEditorObject();
@@ -115,10 +109,10 @@ export function SettingsDialog() {
                     <code className="backup-count">{backupCount}</code>
                   </div>
                   <div className="settings-buttons">
-                    <button type="button" className="button-secondary" onClick={() => runIfPresent(editor, "restoreLatestBackup")}>
+                    <button type="button" className="button-secondary" onClick={() => editor.run("restoreLatestBackup")}>
                       {t("backupRestoreLatest")}
                     </button>
-                    <button type="button" className="button-secondary" onClick={() => runIfPresent(editor, "clearBackups")}>
+                    <button type="button" className="button-secondary" onClick={() => editor.run("clearBackups")}>
                       {t("backupClear")}
                     </button>
                   </div>
