@@ -28,7 +28,12 @@ export function createLookMemo<T>(capacity = 200_000): LookMemo<T> {
   return {
     get(node) {
       const entry = entries.get(node.id);
-      return entry !== undefined && (entry.node === node || sameLook(entry.node, node)) ? entry.value : undefined;
+      if (entry === undefined) return undefined;
+      if (entry.node === node) return entry.value;
+      if (!sameLook(entry.node, node)) return undefined;
+      // The newest record is the one asked about next time: it is then found by identity alone.
+      entry.node = node;
+      return entry.value;
     },
     set(node, value) {
       if (entries.size >= capacity && !entries.has(node.id)) entries = new Map();

@@ -6,8 +6,8 @@
 import { type MapDocument, type MapNode, type Relationship } from "../core/model";
 import { childIdsOf } from "../core/access";
 import { RELATIONSHIP_BOW, relationshipStrokeWidth } from "./relationshipPath";
+import { sameLook } from "../core/lookMemo";
 import { halfHeightBound, HALF_WIDTH, type EdgeItem, type Rect } from "./culling";
-import { changedTopics as compareTopics, type ChangedTopics } from "./topicChanges";
 
 export interface CrossLinkItem {
   key: string;
@@ -22,79 +22,138 @@ const CELL = 512;
 const MAX_CELLS = 256;
 /** Cell coordinates are clamped to ±this, which keeps keys exact; clamping both sides keeps answers right. */
 const CELL_LIMIT = 1 << 20;
+/**
+ * A dense table of cells is used while it has at most this many cells per item, or at most
+ * `DENSE_CELLS`: a tall map of 10,000 topics fills a rectangle of some 40,000 cells, 4 bytes each.
+ */
+const DENSE_SHARE = 16;
+const DENSE_CELLS = 1 << 18;
 
 const cellOf = (v: number) => Math.max(-CELL_LIMIT, Math.min(CELL_LIMIT, Math.floor(v / CELL)));
 const keyOf = (cx: number, cy: number) => (cx + CELL_LIMIT) * (4 * CELL_LIMIT) + (cy + CELL_LIMIT);
 
 /**
+ * Typed arrays that builds of an index fill, kept from one build to the next. A fresh array costs
+ * some thirty times what refilling a kept one does (its pages are zeroed and mapped on first
+ * touch), and an index is built again after every edit. `generation` counts the builds, so that
+ * an index can tell its arrays have been filled again for a newer one.
+ */
+export class Buffers {
+  generation = 0;
+  private readonly floats = new Map<string, Float64Array>();
+  private readonly ints = new Map<string, Int32Array>();
+
+  /** `length` numbers of the kept array `name` (contents left from the last build). */
+  float(name: string, length: number): Float64Array {
+    let array = this.floats.get(name);
+    if (!array || array.length < length) this.floats.set(name, (array = new Float64Array(Math.ceil(length * 1.25) + 16)));
+    return array.subarray(0, length);
+  }
+
+  int(name: string, length: number): Int32Array {
+    let array = this.ints.get(name);
+    if (!array || array.length < length) this.ints.set(name, (array = new Int32Array(Math.ceil(length * 1.25) + 16)));
+    return array.subarray(0, length);
+  }
+}
+
+/**
  * Items with boxes (left, top, right, bottom in `boxes`, four numbers per item) in a uniform grid.
  * `query` answers the indices of the items whose boxes meet a rectangle, in ascending order.
+ *
+ * The grid is built in one go, as every change of the map builds it again: each cell's items lie
+ * side by side in one array (`items`, from `starts[c]` to `starts[c + 1]`), counted first and then
+ * filled, so building allocates a few typed arrays and no list per cell. Cells are numbered over
+ * the rectangle of cells the items fill; a sparse spread (a topic dragged far away) numbers only
+ * the filled cells, through a map.
  */
 export class BoxGrid {
-  private readonly cells = new Map<number, number[]>();
   private readonly wide: number[] = [];
-  private readonly stamps: Uint32Array;
+  private readonly stamps: Int32Array;
   private stamp = 0;
+  /** The cell rectangle: columns from `cx0`, `rows` cells a column. */
+  private cx0 = 0;
+  private cy0 = 0;
+  private columns = 0;
+  private rows = 0;
+  /** Cell keys to cell numbers when the rectangle is too sparse to number densely. */
+  private sparse: Map<number, number> | null = null;
+  private starts: Int32Array = new Int32Array(1);
+  private items: Int32Array = new Int32Array(0);
 
-  constructor(private readonly boxes: Float64Array) {
+  /** `buffers` lends the arrays (named after `name`); without it the grid has arrays of its own. */
+  constructor(private readonly boxes: Float64Array, buffers: Buffers = new Buffers(), name = "") {
     const count = boxes.length / 4;
-    this.stamps = new Uint32Array(count);
+    this.stamps = buffers.int(name + "stamps", count);
+    this.stamps.fill(0);
+    // Each item's cell range; an item in no cell has a range whose left is past its right.
+    const range = buffers.int(name + "range", 4 * count);
+    let cx0 = Infinity, cy0 = Infinity, cx1 = -Infinity, cy1 = -Infinity;
+    let gridded = 0;
     for (let i = 0; i < count; i++) {
       const left = boxes[4 * i], top = boxes[4 * i + 1], right = boxes[4 * i + 2], bottom = boxes[4 * i + 3];
+      range[4 * i] = 1;
+      range[4 * i + 2] = 0;
       // A box with a coordinate that is not a number meets nothing; it is never drawn.
       if (!(left <= right && top <= bottom)) continue;
-      const cx0 = cellOf(left), cx1 = cellOf(right), cy0 = cellOf(top), cy1 = cellOf(bottom);
-      if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > MAX_CELLS) {
+      const a = cellOf(left), b = cellOf(right), c = cellOf(top), d = cellOf(bottom);
+      if ((b - a + 1) * (d - c + 1) > MAX_CELLS) {
         this.wide.push(i);
         continue;
       }
-      for (let cx = cx0; cx <= cx1; cx++) {
-        for (let cy = cy0; cy <= cy1; cy++) {
-          const key = keyOf(cx, cy);
-          const list = this.cells.get(key);
-          if (list) list.push(i);
-          else this.cells.set(key, [i]);
+      range[4 * i] = a; range[4 * i + 1] = c; range[4 * i + 2] = b; range[4 * i + 3] = d;
+      if (a < cx0) cx0 = a;
+      if (b > cx1) cx1 = b;
+      if (c < cy0) cy0 = c;
+      if (d > cy1) cy1 = d;
+      gridded++;
+    }
+    if (gridded === 0) return;
+    const columns = cx1 - cx0 + 1, rows = cy1 - cy0 + 1;
+    this.cx0 = cx0; this.cy0 = cy0; this.columns = columns; this.rows = rows;
+    let cellCount = columns * rows;
+    let sparse: Map<number, number> | null = null;
+    if (cellCount > Math.max(DENSE_CELLS, DENSE_SHARE * gridded)) {
+      sparse = new Map();
+      for (let i = 0; i < count; i++) {
+        if (range[4 * i] > range[4 * i + 2]) continue;
+        for (let cx = range[4 * i]; cx <= range[4 * i + 2]; cx++) {
+          for (let cy = range[4 * i + 1]; cy <= range[4 * i + 3]; cy++) {
+            const key = keyOf(cx, cy);
+            if (!sparse.has(key)) sparse.set(key, sparse.size);
+          }
+        }
+      }
+      cellCount = sparse.size;
+      this.sparse = sparse;
+    }
+    // Counting first: starts[c + 1] ends as the number of items in cell c, then as where cell c ends.
+    const starts = buffers.int(name + "starts", cellCount + 1);
+    starts.fill(0);
+    for (let i = 0; i < count; i++) {
+      for (let cx = range[4 * i]; cx <= range[4 * i + 2]; cx++) {
+        for (let cy = range[4 * i + 1]; cy <= range[4 * i + 3]; cy++) {
+          starts[(sparse ? sparse.get(keyOf(cx, cy))! : (cx - cx0) * rows + (cy - cy0)) + 1]++;
         }
       }
     }
-  }
-
-  private place(i: number, add: boolean) {
-    const { boxes } = this;
-    const left = boxes[4 * i], top = boxes[4 * i + 1], right = boxes[4 * i + 2], bottom = boxes[4 * i + 3];
-    if (!(left <= right && top <= bottom)) return;
-    const cx0 = cellOf(left), cx1 = cellOf(right), cy0 = cellOf(top), cy1 = cellOf(bottom);
-    if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > MAX_CELLS) {
-      if (add) this.wide.push(i);
-      else this.wide.splice(this.wide.indexOf(i), 1);
-      return;
-    }
-    for (let cx = cx0; cx <= cx1; cx++) {
-      for (let cy = cy0; cy <= cy1; cy++) {
-        const key = keyOf(cx, cy);
-        const list = this.cells.get(key);
-        if (add) {
-          if (list) list.push(i);
-          else this.cells.set(key, [i]);
-        } else if (list) {
-          list.splice(list.indexOf(i), 1);
-          if (list.length === 0) this.cells.delete(key);
+    for (let c = 0; c < cellCount; c++) starts[c + 1] += starts[c];
+    const fill = buffers.int(name + "fill", cellCount);
+    fill.set(starts.subarray(0, cellCount));
+    const items = buffers.int(name + "items", starts[cellCount]);
+    for (let i = 0; i < count; i++) {
+      for (let cx = range[4 * i]; cx <= range[4 * i + 2]; cx++) {
+        for (let cy = range[4 * i + 1]; cy <= range[4 * i + 3]; cy++) {
+          items[fill[sparse ? sparse.get(keyOf(cx, cy))! : (cx - cx0) * rows + (cy - cy0)]++] = i;
         }
       }
     }
-  }
-
-  /** Gives item `i` a new box. Answers are sorted, so where it lands in its cells' lists is of no matter. */
-  move(i: number, left: number, top: number, right: number, bottom: number) {
-    const b = this.boxes;
-    if (b[4 * i] === left && b[4 * i + 1] === top && b[4 * i + 2] === right && b[4 * i + 3] === bottom) return;
-    this.place(i, false);
-    setBox(b, i, left, top, right, bottom);
-    this.place(i, true);
+    this.starts = starts;
+    this.items = items;
   }
 
   query(r: Rect): number[] {
-    const { boxes, stamps } = this;
+    const { boxes, stamps, starts, items } = this;
     const found: number[] = [];
     const take = (i: number) => {
       if (boxes[4 * i] <= r.right && boxes[4 * i + 2] >= r.left && boxes[4 * i + 1] <= r.bottom && boxes[4 * i + 3] >= r.top) {
@@ -102,30 +161,37 @@ export class BoxGrid {
       }
     };
     for (const i of this.wide) take(i);
-    if (!(r.left <= r.right && r.top <= r.bottom)) return found;
-    this.stamp = (this.stamp + 1) >>> 0;
-    if (this.stamp === 0) {
+    if (!(r.left <= r.right && r.top <= r.bottom) || this.columns === 0) return found;
+    this.stamp = (this.stamp + 1) | 0;
+    if (this.stamp <= 0) {
       stamps.fill(0);
       this.stamp = 1;
     }
     const stamp = this.stamp;
     // An item spanning several cells is met once per query; a wide item is in no cell.
-    const visit = (list: number[]) => {
-      for (const i of list) {
+    const visit = (c: number) => {
+      for (let k = starts[c]; k < starts[c + 1]; k++) {
+        const i = items[k];
         if (stamps[i] === stamp) continue;
         stamps[i] = stamp;
         take(i);
       }
     };
-    const cx0 = cellOf(r.left), cx1 = cellOf(r.right), cy0 = cellOf(r.top), cy1 = cellOf(r.bottom);
-    if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > this.cells.size) {
+    const cx0 = Math.max(this.cx0, cellOf(r.left)), cx1 = Math.min(this.cx0 + this.columns - 1, cellOf(r.right));
+    const cy0 = Math.max(this.cy0, cellOf(r.top)), cy1 = Math.min(this.cy0 + this.rows - 1, cellOf(r.bottom));
+    const sparse = this.sparse;
+    if (sparse === null) {
+      for (let cx = cx0; cx <= cx1; cx++) {
+        for (let cy = cy0; cy <= cy1; cy++) visit((cx - this.cx0) * this.rows + (cy - this.cy0));
+      }
+    } else if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > sparse.size) {
       // A window larger than the filled part of the grid: walking the filled cells is cheaper.
-      for (const list of this.cells.values()) visit(list);
+      for (let c = 0; c < sparse.size; c++) visit(c);
     } else {
       for (let cx = cx0; cx <= cx1; cx++) {
         for (let cy = cy0; cy <= cy1; cy++) {
-          const list = this.cells.get(keyOf(cx, cy));
-          if (list) visit(list);
+          const c = sparse.get(keyOf(cx, cy));
+          if (c !== undefined) visit(c);
         }
       }
     }
@@ -149,9 +215,10 @@ function setBox(boxes: Float64Array, i: number, left: number, top: number, right
   boxes[4 * i + 3] = bottom;
 }
 
-/** Everything an index answers from; a patch changes it in place. */
+/** Everything an index answers from. */
 interface IndexParts {
   topics: readonly MapNode[];
+  topicBoxes: Float64Array;
   topicGrid: BoxGrid;
   /** Per visible topic, where its edges start in the edge arrays (one more entry than topics). */
   edgeStart: Int32Array;
@@ -164,27 +231,61 @@ interface IndexParts {
   ends: Set<string>;
   links: CrossLinkItem[];
   linkGrid: BoxGrid;
-  /** Counts the patches, so an index can tell that its parts have moved on to a newer document. */
-  version: number;
+  /** The arrays the parts live in, and the build that filled them. */
+  buffers: Buffers;
+  generation: number;
 }
 
-function topicBox(boxes: Float64Array, i: number, node: MapNode) {
-  const { dx, dy } = node.position;
-  const hh = halfHeightBound(node);
-  setBox(boxes, i, dx - HALF_WIDTH, dy - hh, dx + HALF_WIDTH, dy + hh);
+/**
+ * Fills the topics' boxes. A topic the last build also boxed, with the same look, keeps its height
+ * from there: an edit moves many topics but changes the look of few. The two lists are walked side
+ * by side; a topic inserted or removed in between shifts the walk by one, anything else is found
+ * through a table of the last list's places.
+ */
+function topicBoxes(boxes: Float64Array, topics: readonly MapNode[], previous: IndexParts | null) {
+  const prev = previous?.topics ?? [];
+  const prevBoxes = previous?.topicBoxes;
+  let places: Map<string, number> | null = null;
+  let j = 0;
+  for (let i = 0; i < topics.length; i++) {
+    const node = topics[i];
+    let hh = -1;
+    if (j < prev.length && prev[j].id !== node.id) {
+      if (j + 1 < prev.length && prev[j + 1].id === node.id) j++;
+      else if (i + 1 < topics.length && topics[i + 1].id === prev[j].id) j = -j - 1;
+      else {
+        if (places === null) {
+          places = new Map();
+          for (let k = 0; k < prev.length; k++) places.set(prev[k].id, k);
+        }
+        j = places.get(node.id) ?? -j - 1;
+      }
+    }
+    if (j < 0) {
+      // A topic the last list did not have; the walk goes on where it stood.
+      j = -j - 1;
+    } else if (j < prev.length) {
+      const old = prev[j];
+      if (old === node || sameLook(old, node)) hh = (prevBoxes![4 * j + 3] - prevBoxes![4 * j + 1]) / 2;
+      j++;
+    }
+    if (!(hh >= 0)) hh = halfHeightBound(node);
+    const { dx, dy } = node.position;
+    setBox(boxes, i, dx - HALF_WIDTH, dy - hh, dx + HALF_WIDTH, dy + hh);
+  }
 }
 
 // Every style of edge stays inside the box of its two centres; the stroke reaches half its width
 // further, and a round cap as far.
-function edgeBox(parent: MapNode, child: MapNode, pad: number): [number, number, number, number] {
-  const { dx: x1, dy: y1 } = parent.position;
-  const { dx: x2, dy: y2 } = child.position;
-  return [Math.min(x1, x2) - pad, Math.min(y1, y2) - pad, Math.max(x1, x2) + pad, Math.max(y1, y2) + pad];
+function edgeBox(boxes: Float64Array, e: number, parent: MapNode, child: MapNode, pad: number) {
+  const x1 = parent.position.dx, y1 = parent.position.dy;
+  const x2 = child.position.dx, y2 = child.position.dy;
+  setBox(boxes, e, Math.min(x1, x2) - pad, Math.min(y1, y2) - pad, Math.max(x1, x2) + pad, Math.max(y1, y2) + pad);
 }
 
 // A cross-link stays inside the box of its ends and control point; its arrowhead reaches six
 // stroke widths past the end. Only the topics that cross-links name are looked up.
-function linkParts(doc: MapDocument, topics: readonly MapNode[]) {
+function linkParts(doc: MapDocument, topics: readonly MapNode[], buffers: Buffers) {
   const relationships = Array.isArray(doc.relationships) ? doc.relationships : [];
   const named = new Map<string, MapNode | null>();
   for (const r of relationships) {
@@ -198,7 +299,7 @@ function linkParts(doc: MapDocument, topics: readonly MapNode[]) {
     const to = named.get(relationship.toId);
     if (from && to) links.push({ key: `${i}`, relationship, from, to });
   });
-  const linkBoxes = new Float64Array(4 * links.length);
+  const linkBoxes = buffers.float("linkBoxes", 4 * links.length);
   const linkPad = relationshipStrokeWidth(doc.lineWidth) * 6;
   links.forEach(({ from, to }, i) => {
     const { dx: x1, dy: y1 } = from.position;
@@ -206,23 +307,24 @@ function linkParts(doc: MapDocument, topics: readonly MapNode[]) {
     const cy = (y1 + y2) / 2 - RELATIONSHIP_BOW;
     setBox(linkBoxes, i, Math.min(x1, x2) - linkPad, Math.min(y1, y2, cy) - linkPad, Math.max(x1, x2) + linkPad, Math.max(y1, y2) + linkPad);
   });
-  return { ends: new Set(named.keys()), links, linkGrid: new BoxGrid(linkBoxes) };
+  return { ends: new Set(named.keys()), links, linkGrid: new BoxGrid(linkBoxes, buffers, "link") };
 }
 
-function buildParts(doc: MapDocument, topics: readonly MapNode[]): IndexParts {
+function buildParts(doc: MapDocument, topics: readonly MapNode[], buffers: Buffers, previous: IndexParts | null = null): IndexParts {
+  const generation = ++buffers.generation;
   const count = topics.length;
-  const topicBoxes = new Float64Array(4 * count);
-  for (let i = 0; i < count; i++) topicBox(topicBoxes, i, topics[i]);
+  const boxes = buffers.float("topicBoxes", 4 * count);
+  topicBoxes(boxes, topics, previous && previous.buffers.generation === previous.generation ? previous : null);
 
   // An edge is its parent's place in `topics` and the child's place in the parent's `childIds`.
   const nodes = doc.nodes;
   let edgeCount = 0;
   for (let i = 0; i < count; i++) if (!topics[i].isCollapsed) edgeCount += childIdsOf(topics[i]).length;
-  const edgeStart = new Int32Array(count + 1);
-  const edgeParent = new Int32Array(edgeCount);
-  const edgeSlot = new Int32Array(edgeCount);
+  const edgeStart = buffers.int("edgeStart", count + 1);
+  const edgeParent = buffers.int("edgeParent", edgeCount);
+  const edgeSlot = buffers.int("edgeSlot", edgeCount);
   const edgeChild: MapNode[] = [];
-  const edgeBoxes = new Float64Array(4 * edgeCount);
+  const edgeBoxes = buffers.float("edgeBoxes", 4 * edgeCount);
   const pad = Number.isFinite(doc.lineWidth) ? Math.abs(doc.lineWidth) : 0;
   let e = 0;
   for (let i = 0; i < count; i++) {
@@ -236,54 +338,24 @@ function buildParts(doc: MapDocument, topics: readonly MapNode[]): IndexParts {
       edgeParent[e] = i;
       edgeSlot[e] = k;
       edgeChild.push(child);
-      setBox(edgeBoxes, e, ...edgeBox(parent, child, pad));
+      edgeBox(edgeBoxes, e, parent, child, pad);
       e++;
     }
   }
   edgeStart[count] = e;
 
   return {
-    topics, topicGrid: new BoxGrid(topicBoxes), edgeStart, edgeParent, edgeSlot, edgeChild,
-    edgeGrid: new BoxGrid(edgeBoxes.subarray(0, 4 * e)), pad, ...linkParts(doc, topics), version: 0,
+    topics, topicBoxes: boxes, topicGrid: new BoxGrid(boxes, buffers, "topic"), edgeStart, edgeParent, edgeSlot, edgeChild,
+    edgeGrid: new BoxGrid(edgeBoxes.subarray(0, 4 * e), buffers, "edge"), pad, ...linkParts(doc, topics, buffers),
+    buffers, generation,
   };
 }
 
-/**
- * Brings `parts` from `prev` to `doc`, whose topics are `topics`: the same topics in the same
- * places as before, some with new records (`changed`, by id). Only their boxes and the boxes of
- * their edges move.
- */
-function patchParts(parts: IndexParts, doc: MapDocument, topics: readonly MapNode[], changed: Map<string, MapNode>) {
-  const prevTopics = parts.topics;
-  const { topicGrid, edgeStart, edgeChild, edgeGrid, pad } = parts;
-  parts.version++;
-  const box = new Float64Array(4);
-  let linksMoved = false;
-  for (let i = 0; i < topics.length; i++) {
-    const node = topics[i];
-    if (node === prevTopics[i]) continue;
-    topicBox(box, 0, node);
-    topicGrid.move(i, box[0], box[1], box[2], box[3]);
-    for (let e = edgeStart[i]; e < edgeStart[i + 1]; e++) edgeGrid.move(e, ...edgeBox(node, edgeChild[e], pad));
-    if (parts.ends.has(node.id)) linksMoved = true;
-  }
-  parts.topics = topics;
-  // A child's edge comes from its parent's place in the list, and its record from the document.
-  for (let e = 0; e < edgeChild.length; e++) {
-    const child = changed.get(edgeChild[e].id);
-    if (child === undefined || child === edgeChild[e]) continue;
-    edgeChild[e] = child;
-    edgeGrid.move(e, ...edgeBox(topics[parts.edgeParent[e]], child, pad));
-  }
-  if (linksMoved) Object.assign(parts, linkParts(doc, topics));
-}
-
-// An index whose parts were patched for a newer document (one a render made and then dropped, say)
-// still answers for its own document, from parts of its own built on first need.
-function answer(shared: IndexParts, doc: MapDocument, topics: readonly MapNode[]): CullIndex {
-  const version = shared.version;
+// An index whose arrays were filled again for a newer document (one a render made and then
+// dropped, say) still answers for its own document, from arrays of its own built on first need.
+function answer(shared: IndexParts, doc: MapDocument): CullIndex {
   let own: IndexParts | null = null;
-  const parts = () => (shared.version === version ? shared : (own ??= buildParts(doc, topics)));
+  const parts = () => (shared.buffers.generation === shared.generation ? shared : (own ??= buildParts(doc, shared.topics, new Buffers())));
   return {
     topicsIn(r) {
       const { topicGrid, topics } = parts();
@@ -313,45 +385,28 @@ function answer(shared: IndexParts, doc: MapDocument, topics: readonly MapNode[]
  * allocates no record per topic or edge: items are made only for what a query answers.
  */
 export function buildCullIndex(doc: MapDocument, topics: readonly MapNode[]): CullIndex {
-  return answer(buildParts(doc, topics), doc, topics);
+  return answer(buildParts(doc, topics, new Buffers()), doc);
 }
 
 /**
- * `buildCullIndex` that patches its last index when an edit only changed some topics' records
- * (their text, style or position) and builds afresh otherwise.
+ * `buildCullIndex` that answers its last index while the document and the topic list stay the
+ * same. Building is a few passes over typed arrays kept between builds, cheap enough to do again
+ * after every edit; two sets of arrays take turns, so the index before the last stays whole too.
  */
-export function createCullIndexer(changedTopics: ChangedTopics = compareTopics): (doc: MapDocument, topics: readonly MapNode[]) => CullIndex {
+export function createCullIndexer(): (doc: MapDocument, topics: readonly MapNode[]) => CullIndex {
+  const sets = [new Buffers(), new Buffers()];
+  let turn = 0;
   let lastDoc: MapDocument | null = null;
   let lastTopics: readonly MapNode[] | null = null;
-  let parts: IndexParts | null = null;
   let last: CullIndex | null = null;
+  let lastParts: IndexParts | null = null;
   return (doc, topics) => {
     if (doc === lastDoc && topics === lastTopics && last) return last;
-    const changed = parts && lastDoc ? patchable(lastDoc, doc, parts.topics, topics, changedTopics) : null;
-    if (parts && changed) patchParts(parts, doc, topics, changed);
-    else parts = buildParts(doc, topics);
     lastDoc = doc;
     lastTopics = topics;
-    last = answer(parts, doc, topics);
+    turn = 1 - turn;
+    lastParts = buildParts(doc, topics, sets[turn], lastParts);
+    last = answer(lastParts, doc);
     return last;
   };
-}
-
-/** The changed records when `next` differs from `prev` only in them and the visible list kept its places. */
-function patchable(
-  prev: MapDocument,
-  next: MapDocument,
-  prevTopics: readonly MapNode[],
-  topics: readonly MapNode[],
-  changedTopics: ChangedTopics,
-) {
-  if (prev.lineWidth !== next.lineWidth && !(Number.isNaN(prev.lineWidth) && Number.isNaN(next.lineWidth))) return null;
-  if (prev.relationships !== next.relationships || topics.length !== prevTopics.length) return null;
-  const changed = changedTopics(prev, next);
-  if (changed === null) return null;
-  for (let i = 0; i < topics.length; i++) {
-    const node = topics[i];
-    if (node !== prevTopics[i] && (node.id !== prevTopics[i].id || changed.get(node.id) !== node)) return null;
-  }
-  return changed;
 }

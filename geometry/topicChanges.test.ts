@@ -51,6 +51,13 @@ const cases: Case[] = [
     change: (d) => edit(Object.freeze({ ...d, nodes: { ...d.nodes, K: { ...d.nodes.F, id: "K" } } }), "F", { childIds: ["K"] }),
     patched: false,
   },
+  // Heights are carried over from the last build by place; these shift the places around a change of look.
+  {
+    name: "a topic is added and the next one's title grows",
+    change: (d) => edit(edit(Object.freeze({ ...d, nodes: { ...d.nodes, K: { ...d.nodes.F, id: "K" } } }), "F", { childIds: ["K"] }), "D", { text: "long ".repeat(300) }),
+    patched: false,
+  },
+  { name: "a branch collapses and a later title grows", change: (d) => edit(edit(d, "B", { isCollapsed: true }), "H", { text: "long ".repeat(300) }), patched: false },
   { name: "the line width changes", change: (d) => Object.freeze({ ...d, lineWidth: 40 }), patched: true },
   { name: "the focus moves to a branch", change: (d) => edit(d, "E", at(5500, -2500)), focus: "B", patched: true },
 ];

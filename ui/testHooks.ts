@@ -3,9 +3,11 @@
 import type { MapDocument } from "../core/model";
 import { normalizeLoadedDocument } from "../core/normalize";
 import { readDocumentFile } from "../core/readDocumentFile";
-import type { Editor } from "../workspace/editor";
+import { createEditor, type Editor } from "../workspace/editor";
+import { standInPlatform } from "../workspace/platform";
+import { counterIds } from "../workspace/testDriver";
 import type { EditorState, EditorStore } from "../workspace/store";
-import { loadTabState } from "../workspace/tabs";
+import { loadTabState, showPlaceholderEditor } from "../workspace/tabs";
 import { importMapFile } from "../workspace/importMaps";
 import { parseXmlInPage } from "./platform/domXml";
 
@@ -24,6 +26,8 @@ export interface TestHooks {
   run(id: string, ...args: unknown[]): unknown;
   editor: Editor;
   store: EditorStore;
+  /** An editor of its own over the stand-in platform showing `doc` as it is, drawn by nothing: the benchmarks time its phases. */
+  spareEditor(doc: MapDocument): Editor;
 }
 
 export function installTestHooks(editor: Editor): void {
@@ -59,6 +63,13 @@ export function installTestHooks(editor: Editor): void {
     run: (id, ...args) => (editor.run as (id: string, ...args: unknown[]) => unknown)(id, ...args),
     editor,
     store,
+    spareEditor(doc) {
+      const spare = createEditor(standInPlatform({ area: { left: 0, top: 0, width: 1280, height: 800 } }), { newId: counterIds() });
+      showPlaceholderEditor(spare, spare.store.getState().live.document);
+      loadTabState(spare, { file: doc, filePath: null, isSaved: true, undoStack: [], redoStack: [] });
+      spare.run("setCanvasSize", 1280, 800);
+      return spare;
+    },
   };
   (window as unknown as { nodeloomTest: TestHooks }).nodeloomTest = hooks;
 }

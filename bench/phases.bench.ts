@@ -1,0 +1,75 @@
+// Where the synchronous time of an edit goes in Chromium, phase by phase: the command (operation,
+// layout, history), then each piece of derived data the views ask for afterwards (visible topics,
+// cull index, outline rows), each timed on its own. React and drawing are left out; frames.bench.ts
+// measures the whole frame. Run: npx tsx bench/phases.bench.ts   (SIZES=10000,50000)
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { launchChromium, serveBundle } from "../e2e/harness";
+import { buildBenchBundle, openBenchPage } from "./benchPage";
+
+const SIZES = (process.env.SIZES ?? "10000").split(",").map(Number);
+/** PROFILE=1 writes a CPU profile of the page to build/phases-SIZE.cpuprofile (the bundle unminified). */
+const PROFILE = process.env.PROFILE === "1";
+const bundle = buildBenchBundle(PROFILE ? ["--minify", "false"] : []);
+
+const pageScript = `async () => {
+  const editor = window.nodeloomTest.spareEditor(window.benchMap);
+  const store = editor.store;
+  const t = { run: (...a) => editor.run(...a) };
+  store.drawn();
+  delete window.benchMap;
+  const d0 = store.getState().live.document;
+  const ids = Object.keys(d0.nodes);
+  const count = (id) => { let n = 0; const st = [id]; while (st.length) { const x = st.pop(); n++; st.push(...d0.nodes[x].childIds); } return n; };
+  let branch = ids[1], best = Infinity;
+  for (const id of ids.slice(1, 2000)) { if (d0.nodes[id].parentId === null) continue; const n = count(id); if (Math.abs(n - 1000) < best) { best = Math.abs(n - 1000); branch = id; } }
+  const leaf = ids.find((id, i) => i > ids.length / 2 && d0.nodes[id].childIds.length === 0 && d0.nodes[id].parentId !== null);
+  const acc = {};
+  const time = (k, f) => { const s = performance.now(); f(); (acc[k] ??= []).push(performance.now() - s); };
+  const step = (name, f) => {
+    time(name + ": command", f);
+    time(name + ": visible", () => store.visibleTopics());
+    time(name + ": cull", () => store.cullIndex());
+    time(name + ": outline", () => store.outlineRows());
+    time(name + ": drawn", () => store.drawn());
+  };
+  for (let i = 0; i < 30; i++) {
+    for (const [name, id] of [["leaf", leaf], ["branch", branch]]) {
+      t.run("select", [id]);
+      step(name + " add", () => t.run("addChild"));
+      step(name + " undo", () => t.run("undo"));
+      step(name + " redo", () => t.run("redo"));
+      t.run("undo");
+    }
+    step("rename", () => t.run("updateNode", d0.nodes[branch].childIds[0], { text: "Renamed " + i }));
+    await new Promise((r) => setTimeout(r, 0));
+  }
+  const rows = {};
+  for (const [k, l] of Object.entries(acc)) { const s = l.slice(5).sort((a, b) => a - b); rows[k] = s[s.length >> 1].toFixed(2); }
+  return rows;
+}`;
+
+const server = await serveBundle(bundle);
+const browser = await launchChromium();
+try {
+  for (const size of SIZES) {
+    const page = await openBenchPage(browser, server.url, size);
+    const cdp = PROFILE ? await page.context().newCDPSession(page) : null;
+    if (cdp) {
+      await cdp.send("Profiler.enable");
+      await cdp.send("Profiler.setSamplingInterval", { interval: 100 });
+      await cdp.send("Profiler.start");
+    }
+    const rows = await page.evaluate(`(${pageScript})()`);
+    if (cdp) {
+      const { profile } = await cdp.send("Profiler.stop");
+      writeFileSync(join(import.meta.dirname, "..", "build", `phases-${size}.cpuprofile`), JSON.stringify(profile));
+    }
+    console.log(`${size.toLocaleString("en")} topics: median ms of each phase`);
+    console.table(rows);
+    await page.close();
+  }
+} finally {
+  await browser.close();
+  await server.close();
+}
