@@ -5,12 +5,18 @@ import { childIdsOf, getNode, getRoot, recordKeys, rememberKeys } from "./access
 import { layoutSizesInto, type TextMeasurer } from "./metrics";
 import type { MapDocument, MapNode, NodePosition } from "./model";
 import { setOwn } from "./subtree";
+import { Buffers } from "./scratch";
 
 /** Distance added between the facing box edges of a parent and its child. */
 const EDGE_GAP_HORIZONTAL = 40;
 const EDGE_GAP_VERTICAL = 20;
 const MIN_RADIUS = 180;
 const NONE: readonly string[] = [];
+/**
+ * The arrays of a run (sizes, extents, positions), kept between runs: a run fills every one it
+ * reads before reading it and hands out no array it holds, so no answer depends on an earlier run.
+ */
+const scratch = new Buffers();
 
 /**
  * The document with the root's tree placed in layout `layoutId` (0 left to right, 1 right to left,
@@ -86,14 +92,14 @@ function placeTree(
 
   // Each topic is measured once per run, after the gather has settled.
   const n = nodes.length;
-  const widths = new Float64Array(n);
-  const heights = new Float64Array(n);
+  const widths = scratch.float("widths", n);
+  const heights = scratch.float("heights", n);
   layoutSizesInto(nodes, measurer, widths, heights);
   const across = horizontal ? heights : widths; // size along the sibling axis
   const along = horizontal ? widths : heights; // size along the parent-to-child axis
 
-  const extent = new Float64Array(n);
-  const band = new Float64Array(n); // children's extents plus the gaps between them
+  const extent = scratch.float("extent", n);
+  const band = scratch.float("band", n); // children's extents plus the gaps between them
   for (let i = n - 1; i >= 0; i--) {
     if (count[i] === 0) {
       extent[i] = across[i];
@@ -108,8 +114,8 @@ function placeTree(
   }
 
   // a = position along the parent-to-child axis, b = position along the sibling axis.
-  const a = new Float64Array(n);
-  const b = new Float64Array(n);
+  const a = scratch.float("a", n);
+  const b = scratch.float("b", n);
   a[0] = horizontal ? origin.dx : origin.dy;
   b[0] = horizontal ? origin.dy : origin.dx;
   for (let i = 0; i < n; i++) {

@@ -7,6 +7,7 @@ import { type MapDocument, type MapNode, type Relationship } from "../core/model
 import { childIdsOf } from "../core/access";
 import { RELATIONSHIP_BOW, relationshipStrokeWidth } from "./relationshipPath";
 import { sameLook } from "../core/lookMemo";
+import { Buffers } from "../core/scratch";
 import { halfHeightBound, HALF_WIDTH, type EdgeItem, type Rect } from "./culling";
 
 export interface CrossLinkItem {
@@ -31,31 +32,6 @@ const DENSE_CELLS = 1 << 18;
 
 const cellOf = (v: number) => Math.max(-CELL_LIMIT, Math.min(CELL_LIMIT, Math.floor(v / CELL)));
 const keyOf = (cx: number, cy: number) => (cx + CELL_LIMIT) * (4 * CELL_LIMIT) + (cy + CELL_LIMIT);
-
-/**
- * Typed arrays that builds of an index fill, kept from one build to the next. A fresh array costs
- * some thirty times what refilling a kept one does (its pages are zeroed and mapped on first
- * touch), and an index is built again after every edit. `generation` counts the builds, so that
- * an index can tell its arrays have been filled again for a newer one.
- */
-export class Buffers {
-  generation = 0;
-  private readonly floats = new Map<string, Float64Array>();
-  private readonly ints = new Map<string, Int32Array>();
-
-  /** `length` numbers of the kept array `name` (contents left from the last build). */
-  float(name: string, length: number): Float64Array {
-    let array = this.floats.get(name);
-    if (!array || array.length < length) this.floats.set(name, (array = new Float64Array(Math.ceil(length * 1.25) + 16)));
-    return array.subarray(0, length);
-  }
-
-  int(name: string, length: number): Int32Array {
-    let array = this.ints.get(name);
-    if (!array || array.length < length) this.ints.set(name, (array = new Int32Array(Math.ceil(length * 1.25) + 16)));
-    return array.subarray(0, length);
-  }
-}
 
 /**
  * Items with boxes (left, top, right, bottom in `boxes`, four numbers per item) in a uniform grid.
