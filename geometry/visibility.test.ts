@@ -1,6 +1,6 @@
 import fc from "fast-check";
 import { describe, expect, it } from "vitest";
-import { outlineRows, visibleTopics, walkVisibleTopics } from "./visibility";
+import { outlineRows, visibleTopics, walkVisibleTopics, walkOutlineRows } from "./visibility";
 import { testMap } from "./testMaps";
 import type { MapNode } from "../core/model";
 
@@ -50,7 +50,7 @@ describe("visibleTopics", () => {
   });
 });
 
-describe("visibleTopics on sound trees", () => {
+describe("visible topics and outline rows on sound trees", () => {
   // Sound trees take a walk without bookkeeping; any doubt must fall back to the general walk,
   // so both agree on every map, sound, damaged or floating.
   const ids = ["A", "B", "C", "D", "E", "F", "G"];
@@ -74,6 +74,7 @@ describe("visibleTopics on sound trees", () => {
         extra.A.parentId = topics[0].parent === "listed" ? null : extra.A.parentId;
         const doc = testMap(tree, extra);
         expect(visibleTopics(doc, null)).toEqual(walkVisibleTopics(doc, null));
+        expect(outlineRows(doc)).toEqual(walkOutlineRows(doc));
       }),
       { numRuns: 2000 },
     );

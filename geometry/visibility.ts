@@ -138,6 +138,11 @@ export interface OutlineRow {
  */
 export function outlineRows(doc: MapDocument): OutlineRow[] {
   if (!has(doc, doc.rootId)) return [];
+  return soundOutlineRows(doc) ?? walkOutlineRows(doc);
+}
+
+/** `outlineRows` by the walk that copes with any document, however broken its lists are. */
+export function walkOutlineRows(doc: MapDocument): OutlineRow[] {
   const rows: OutlineRow[] = [];
   const seen = new Set<string>();
   const stack: Array<[string, number]> = [[doc.rootId, 0]];
@@ -149,6 +154,34 @@ export function outlineRows(doc: MapDocument): OutlineRow[] {
     rows.push({ node, depth });
     const children = childIdsOf(node);
     for (let i = children.length - 1; i >= 0; i--) stack.push([children[i], depth + 1]);
+  }
+  return rows;
+}
+
+/**
+ * `outlineRows` for a sound tree (every listed child names its lister as parent, no list repeats
+ * an id), which needs no visited set; null at the first sign of anything else.
+ */
+function soundOutlineRows(doc: MapDocument): OutlineRow[] | null {
+  const nodes = doc.nodes;
+  const rows: OutlineRow[] = [];
+  const stack: MapNode[] = [nodes[doc.rootId]];
+  const depths: number[] = [0];
+  if (stack[0] === null || typeof stack[0] !== "object" || parentIdOf(stack[0]) !== null) return null;
+  while (stack.length > 0) {
+    const node = stack.pop()!;
+    const depth = depths.pop()!;
+    rows.push({ node, depth });
+    const childIds = childIdsOf(node);
+    if (childIds.length > 1 && repeats(childIds)) return null;
+    for (let k = childIds.length - 1; k >= 0; k--) {
+      const childId = childIds[k];
+      if (!Object.hasOwn(nodes, childId)) continue;
+      const child = nodes[childId];
+      if (child === null || typeof child !== "object" || child.parentId !== node.id || child.id !== childId) return null;
+      stack.push(child);
+      depths.push(depth + 1);
+    }
   }
   return rows;
 }

@@ -2,11 +2,13 @@ import { memo, useCallback, useState, type UIEvent } from "react";
 import { useDerived, useEditor, useEditorObject } from "../../canvas/useEditor";
 import { argbToCss, type MapNode } from "../../core/model";
 import { useText } from "../useText";
+import type { OutlineRow as OutlineEntry } from "../../geometry/visibility";
 
 /** The height of a one-line row and the gap below it; longer titles wrap into taller rows. */
 const ROW_PITCH = 31;
 /** Rows drawn beyond the visible ones on either side. */
 const OVERSCAN = 20;
+const NO_ROWS: readonly OutlineEntry[] = [];
 
 /**
  * The outline of the root's tree at the left of the canvas; a click selects, Shift toggles. A map
@@ -20,7 +22,8 @@ export function Sidebar() {
   const { t } = useText();
   const open = useEditor((s) => s.sidebarOpen);
   const selection = useEditor((s) => s.live.selection);
-  const rows = useDerived((store) => store.outlineRows());
+  // A closed sidebar asks for no rows, so edits do not build them for nothing.
+  const rows = useDerived((store) => (store.getState().sidebarOpen ? store.outlineRows() : NO_ROWS));
   const onSelect = useCallback((id: string, shift: boolean) => editor.run("selectFromOutline", id, shift), [editor]);
   // The scrolled-to place within the outline and the visible height, in pixels.
   const [view, setView] = useState({ top: 0, height: 2000 });
