@@ -195,15 +195,20 @@ export function createVisibleTopics(changedTopics: ChangedTopics = compareTopics
   let lastDoc: MapDocument | null = null;
   let lastFocus: string | null = null;
   let last: MapNode[] = [];
-  let places = new Map<string, number>();
+  // Places in the list by id, made at the first patch after a full walk: edits that change the
+  // tree walk again anyway, while a drag patches the same list at every move.
+  let places: Map<string, number> | null = null;
   return (doc, focusId) => {
     if (doc === lastDoc && focusId === lastFocus) return last;
     const changed = lastDoc !== null && focusId === lastFocus ? changedTopics(lastDoc, doc) : null;
     if (changed === null) {
       last = visibleTopics(doc, focusId);
-      places = new Map();
-      last.forEach((node, i) => places.set(node.id, i));
+      places = null;
     } else if (changed.size > 0) {
+      if (places === null) {
+        places = new Map();
+        for (let i = 0; i < last.length; i++) places.set(last[i].id, i);
+      }
       let patched: MapNode[] | null = null;
       for (const [id, node] of changed) {
         const i = places.get(id);
