@@ -41,6 +41,11 @@ const pageScript = `async () => {
       step(name + " redo", () => t.run("redo"));
       t.run("undo");
     }
+    t.run("select", [leaf]);
+    step("delete leaf", () => t.run("deleteNode"));
+    step("delete leaf undo", () => t.run("undo"));
+    step("delete leaf redo", () => t.run("redo"));
+    t.run("undo");
     step("rename", () => t.run("updateNode", d0.nodes[branch].childIds[0], { text: "Renamed " + i }));
     await new Promise((r) => setTimeout(r, 0));
   }

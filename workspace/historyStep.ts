@@ -303,10 +303,14 @@ function restoreNodes(step: HistoryStep, anchor: MapDocument, inverse: Inverse |
   const keys: string[] = [];
   const codes = step.shiftCodes;
   // The recorded topic `id`, from the anchor's topic (undefined when the anchor lacks it).
+  // Most steps change a handful of topics and shift the rest by shared offsets: the lookups by id
+  // are skipped when there is nothing to find.
+  const anyChanged = changedAt.size > 0;
+  const anyMoved = movedAt.size > 0;
   const put = (id: string, base: MapNode | undefined, fromIndex: number): void => {
-    const c = changedAt.get(id);
+    const c = anyChanged ? changedAt.get(id) : undefined;
     let node = c !== undefined ? step.changed[c] : base!;
-    const m = c === undefined ? movedAt.get(id) : undefined;
+    const m = c === undefined && anyMoved ? movedAt.get(id) : undefined;
     if (m !== undefined) node = moveTo(node, step.moved[2 * m], step.moved[2 * m + 1]);
     const code = codes === null ? 0 : codes[keys.length];
     if (code > 0) {
@@ -325,9 +329,10 @@ function restoreNodes(step: HistoryStep, anchor: MapDocument, inverse: Inverse |
   } else {
     const dropped = new Set(step.dropped);
     const fromKeys = recordKeys(from);
+    const anyDropped = dropped.size > 0;
     for (let i = 0; i < fromKeys.length; i++) {
       const id = fromKeys[i];
-      if (!dropped.has(id)) put(id, from[id], i);
+      if (!anyDropped || !dropped.has(id)) put(id, from[id], i);
       else inverse?.missing(i, id, from[id]);
     }
     // Recorded topics the anchor lacks follow, in their recorded order.
