@@ -2,6 +2,9 @@ import fc from "fast-check";
 import { describe, expect, it } from "vitest";
 import { outlineRows, visibleTopics, walkVisibleTopics, walkOutlineRows } from "./visibility";
 import { testMap } from "./testMaps";
+import type { OutlineRows } from "./visibility";
+
+const pairs = (rows: OutlineRows) => rows.nodes.map((node, i) => [node.id, rows.depths[i]]);
 import type { MapNode } from "../core/model";
 
 const ids = (nodes: { id: string }[]) => nodes.map((n) => n.id);
@@ -22,7 +25,7 @@ describe("visibleTopics", () => {
   it("draws floating topics and orphans after the root's tree, in map order", () => {
     const doc = testMap({ A: ["B"], E: ["F"] }, { O: { parentId: "deleted" } });
     expect(ids(visibleTopics(doc, null))).toEqual(["A", "B", "E", "F", "O"]);
-    expect(ids(outlineRows(doc).map((r) => r.node))).toEqual(["A", "B"]);
+    expect(ids(outlineRows(doc).nodes)).toEqual(["A", "B"]);
   });
 
   it("hides the root's tree when the focus lies in a floating tree, and floating trees outside it", () => {
@@ -40,13 +43,13 @@ describe("visibleTopics", () => {
     const { ghost: _, ...nodes } = testMap({ A: ["B", "ghost"], B: ["A", "B"] }).nodes;
     const doc = { ...testMap({ A: ["B"] }), nodes };
     expect(ids(visibleTopics(doc, null))).toEqual(["A", "B"]);
-    expect(outlineRows(doc).map((r) => [r.node.id, r.depth])).toEqual([["A", 0], ["B", 1]]);
+    expect(pairs(outlineRows(doc))).toEqual([["A", 0], ["B", 1]]);
   });
 
   it("returns every topic in map order when the root is missing", () => {
     const doc = testMap({ A: ["B"] }, { Z: {} }, "missing");
     expect(ids(visibleTopics(doc, "B"))).toEqual(["A", "B", "Z"]);
-    expect(outlineRows(doc)).toEqual([]);
+    expect(outlineRows(doc)).toEqual({ nodes: [], depths: [] });
   });
 });
 
@@ -85,7 +88,7 @@ describe("outlineRows", () => {
   it("lists first child first with depths, collapsed branches included", () => {
     for (const collapsed of [false, true]) {
       const doc = testMap({ A: ["B", "C"], C: ["D"] }, { C: { isCollapsed: collapsed } });
-      expect(outlineRows(doc).map((r) => [r.node.id, r.depth])).toEqual([["A", 0], ["B", 1], ["C", 1], ["D", 2]]);
+      expect(pairs(outlineRows(doc))).toEqual([["A", 0], ["B", 1], ["C", 1], ["D", 2]]);
     }
   });
 });

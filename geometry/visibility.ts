@@ -127,23 +127,24 @@ function repeats(list: readonly string[]): boolean {
   return false;
 }
 
-export interface OutlineRow {
-  node: MapNode;
-  depth: number;
+/** The outline's rows as two lists of equal length: row i shows `nodes[i]` at depth `depths[i]`. */
+export interface OutlineRows {
+  nodes: MapNode[];
+  depths: number[];
 }
 
 /**
  * The outline sidebar's rows: the root's tree depth-first, first child first, collapsed branches
  * included and floating topics left out. Each topic is listed once even when `childIds` loop.
  */
-export function outlineRows(doc: MapDocument): OutlineRow[] {
-  if (!has(doc, doc.rootId)) return [];
+export function outlineRows(doc: MapDocument): OutlineRows {
+  if (!has(doc, doc.rootId)) return { nodes: [], depths: [] };
   return soundOutlineRows(doc) ?? walkOutlineRows(doc);
 }
 
 /** `outlineRows` by the walk that copes with any document, however broken its lists are. */
-export function walkOutlineRows(doc: MapDocument): OutlineRow[] {
-  const rows: OutlineRow[] = [];
+export function walkOutlineRows(doc: MapDocument): OutlineRows {
+  const rows: OutlineRows = { nodes: [], depths: [] };
   const seen = new Set<string>();
   const stack: Array<[string, number]> = [[doc.rootId, 0]];
   while (stack.length > 0) {
@@ -151,7 +152,8 @@ export function walkOutlineRows(doc: MapDocument): OutlineRow[] {
     if (seen.has(id) || !has(doc, id)) continue;
     seen.add(id);
     const node = doc.nodes[id];
-    rows.push({ node, depth });
+    rows.nodes.push(node);
+    rows.depths.push(depth);
     const children = childIdsOf(node);
     for (let i = children.length - 1; i >= 0; i--) stack.push([children[i], depth + 1]);
   }
@@ -162,16 +164,17 @@ export function walkOutlineRows(doc: MapDocument): OutlineRow[] {
  * `outlineRows` for a sound tree (every listed child names its lister as parent, no list repeats
  * an id), which needs no visited set; null at the first sign of anything else.
  */
-function soundOutlineRows(doc: MapDocument): OutlineRow[] | null {
+function soundOutlineRows(doc: MapDocument): OutlineRows | null {
   const nodes = doc.nodes;
-  const rows: OutlineRow[] = [];
+  const rows: OutlineRows = { nodes: [], depths: [] };
   const stack: MapNode[] = [nodes[doc.rootId]];
   const depths: number[] = [0];
   if (stack[0] === null || typeof stack[0] !== "object" || parentIdOf(stack[0]) !== null) return null;
   while (stack.length > 0) {
     const node = stack.pop()!;
     const depth = depths.pop()!;
-    rows.push({ node, depth });
+    rows.nodes.push(node);
+    rows.depths.push(depth);
     const childIds = childIdsOf(node);
     if (childIds.length > 1 && repeats(childIds)) return null;
     for (let k = childIds.length - 1; k >= 0; k--) {

@@ -16,7 +16,7 @@ import { createLookMemo } from "../core/lookMemo";
 import { measureNode, type NodeSize, type TextMeasurer } from "../core/metrics";
 import { centreAfterLayout, initialView, type CanvasArea, type ViewTransform } from "../geometry/view";
 import { validFocus } from "../geometry/focus";
-import { createVisibleTopics, outlineRows, type OutlineRow } from "../geometry/visibility";
+import { createVisibleTopics, outlineRows, type OutlineRows } from "../geometry/visibility";
 import { createChangedTopics } from "../geometry/topicChanges";
 import { createCullIndexer, type CrossLinkItem, type CullIndex } from "../geometry/cullIndex";
 import { nextDrawnWindow, type EdgeItem, type Rect } from "../geometry/culling";
@@ -227,7 +227,7 @@ export interface EditorStore {
   visibleTopics(): MapNode[];
   /** Sizes of the visible topics by id, with the full formula (icons included). */
   sizeTable(): Map<string, NodeSize>;
-  outlineRows(): OutlineRow[];
+  outlineRows(): OutlineRows;
   /** The grid index of the visible topics, edges and cross-links. */
   cullIndex(): CullIndex;
   /** The part of the map the canvas draws for the current view and canvas size. */

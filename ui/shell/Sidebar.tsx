@@ -2,13 +2,13 @@ import { memo, useCallback, useState, type UIEvent } from "react";
 import { useDerived, useEditor, useEditorObject } from "../../canvas/useEditor";
 import { argbToCss, type MapNode } from "../../core/model";
 import { useText } from "../useText";
-import type { OutlineRow as OutlineEntry } from "../../geometry/visibility";
+import type { OutlineRows } from "../../geometry/visibility";
 
 /** The height of a one-line row and the gap below it; longer titles wrap into taller rows. */
 const ROW_PITCH = 31;
 /** Rows drawn beyond the visible ones on either side. */
 const OVERSCAN = 20;
-const NO_ROWS: readonly OutlineEntry[] = [];
+const NO_ROWS: OutlineRows = { nodes: [], depths: [] };
 
 /**
  * The outline of the root's tree at the left of the canvas; a click selects, Shift toggles. A map
@@ -50,7 +50,8 @@ export function Sidebar() {
   }
   const active = new Set(selection);
   const from = Math.max(0, Math.floor(view.top / ROW_PITCH) - OVERSCAN);
-  const to = Math.min(rows.length, from + Math.ceil(view.height / ROW_PITCH) + 2 * OVERSCAN);
+  const count = rows.nodes.length;
+  const to = Math.min(count, from + Math.ceil(view.height / ROW_PITCH) + 2 * OVERSCAN);
   return (
     <aside className="sidebar" onScroll={onScroll}>
       <div className="sidebar-header">
@@ -68,10 +69,10 @@ export function Sidebar() {
       </div>
       <div className="outline">
         {from > 0 && <div className="outline-spacer" style={{ height: from * ROW_PITCH - 6 }} />}
-        {rows.slice(from, to).map(({ node, depth }) => (
-          <OutlineRow key={node.id} node={node} depth={depth} active={active.has(node.id)} onSelect={onSelect} />
+        {rows.nodes.slice(from, to).map((node, i) => (
+          <OutlineRow key={node.id} node={node} depth={rows.depths[from + i]} active={active.has(node.id)} onSelect={onSelect} />
         ))}
-        {to < rows.length && <div className="outline-spacer" style={{ height: (rows.length - to) * ROW_PITCH - 6 }} />}
+        {to < count && <div className="outline-spacer" style={{ height: (count - to) * ROW_PITCH - 6 }} />}
       </div>
     </aside>
   );
