@@ -77,6 +77,12 @@ const pageScript = `async (profile, only, sidebar) => {
     await painted(); await painted();
   };
 
+  // The map arrives laid out already, so nothing has measured its titles yet; a file being opened
+  // is laid out with the page's measurer first. One edit and its undo measure them here, so that
+  // the first measured interaction does not pay for measuring 10,000 titles.
+  t.run("select", [leaf]); t.run("addChild"); t.run("undo");
+  await painted();
+
   await centreOn(branch);
   await mark("pan");
   if (want("pan")) for (let i = 0; i < 40; i++) await frame("pan", () => t.run("pan", i % 20 < 10 ? -7 : 7, i % 20 < 10 ? -11 : 11));
@@ -96,7 +102,9 @@ const pageScript = `async (profile, only, sidebar) => {
     await mark("drag");
     for (let i = 1; i <= 40; i++) await frame("drag", () => t.run("movePointer", { ...from, x: from.x + 3 * i, y: from.y + 2 * i }));
     await unmark("drag");
+    await mark("drag release");
     await frame("drag release", () => t.run("endGesture"));
+    await unmark("drag release");
     t.run("undo");
   }
 

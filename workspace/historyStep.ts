@@ -11,6 +11,7 @@ import { recordKeys, rememberKeys } from "../core/access";
 import type { MapDocument, MapNode, NodePosition } from "../core/model";
 import type { RecordDerivation } from "../core/operations";
 import { readNativeDocument } from "../core/nativeFormat";
+import { Buffers } from "../core/scratch";
 import { setOwn } from "../core/subtree";
 
 /** One undo or redo entry: a native JSON text, or a step anchored to the next newer document. */
@@ -106,22 +107,33 @@ export function makeStep(recorded: MapDocument, anchor: MapDocument, hint?: Reco
   return { kind: "step", head, order, dropped, changed, changedIds, ...moves.result() };
 }
 
+// The coordinates a step collects while it is made, kept from one step to the next: a layout can
+// move thousands of topics, and a fresh array that size costs far more than refilling a kept one.
+const scratch = new Buffers();
+let scratchOwner: Moves | null = null;
+
 // Collects the moved topics of a step: by shared offset when many move, else one by one.
 class Moves {
   private readonly index: number[] = [];
   private readonly ids: string[] = [];
-  // Recorded dx, dy, then anchor dx, dy per move; grown by doubling.
-  private coords = new Float64Array(64);
+  // Recorded dx, dy, then anchor dx, dy per move: room for every topic, so it never grows.
+  private readonly coords: Float64Array;
+  private readonly ownsScratch: boolean;
 
-  constructor(private readonly count: number) {}
+  constructor(private readonly count: number) {
+    // Steps are made one after another; should two ever overlap, the second gets its own array.
+    this.ownsScratch = scratchOwner === null;
+    this.coords = this.ownsScratch ? scratch.float("coords", 4 * count) : new Float64Array(4 * count);
+    if (this.ownsScratch) scratchOwner = this;
+  }
+
+  /** Hands the kept array back; the collected moves are not read any more. */
+  release(): void {
+    if (scratchOwner === this) scratchOwner = null;
+  }
 
   add(index: number, id: string, recorded: MapNode["position"], anchor: MapNode["position"]): void {
     const at = 4 * this.ids.length;
-    if (at + 4 > this.coords.length) {
-      const grown = new Float64Array(2 * this.coords.length);
-      grown.set(this.coords);
-      this.coords = grown;
-    }
     this.coords[at] = recorded.dx;
     this.coords[at + 1] = recorded.dy;
     this.coords[at + 2] = anchor.dx;
@@ -131,6 +143,14 @@ class Moves {
   }
 
   result(): Pick<HistoryStep, "movedIds" | "moved" | "shiftCodes" | "shifts"> {
+    try {
+      return this.collect();
+    } finally {
+      this.release();
+    }
+  }
+
+  private collect(): Pick<HistoryStep, "movedIds" | "moved" | "shiftCodes" | "shifts"> {
     const n = this.ids.length;
     const movedIds: string[] = [];
     const moved: number[] = [];
@@ -262,7 +282,10 @@ class Inverse {
   }
 
   result(): HistoryStep | null {
-    if (!this.usable) return null;
+    if (!this.usable) {
+      this.moves.release();
+      return null;
+    }
     const doc = this.anchor as unknown as Record<string, unknown>;
     const head: Record<string, unknown> = {};
     for (const key of Object.keys(doc)) setOwn(head, key, key === "nodes" ? null : doc[key]);

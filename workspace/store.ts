@@ -227,7 +227,8 @@ export interface EditorStore {
   visibleTopics(): MapNode[];
   /** Sizes of the visible topics by id, with the full formula (icons included). */
   sizeTable(): Map<string, NodeSize>;
-  outlineRows(): OutlineRows;
+  /** The outline rows of `doc` (the shown document when none is given). */
+  outlineRows(doc?: MapDocument): OutlineRows;
   /** The grid index of the visible topics, edges and cross-links. */
   cullIndex(): CullIndex;
   /** The part of the map the canvas draws for the current view and canvas size. */
@@ -321,7 +322,7 @@ export function createEditorStore(initial: EditorState, platform: StorePlatform)
     },
     visibleTopics: () => visible(state.live.document, state.focusId),
     sizeTable: () => table(state.live.document, store.visibleTopics()),
-    outlineRows: () => rows(state.live.document),
+    outlineRows: (doc = state.live.document) => rows(doc),
     cullIndex: () => index(state.live.document, store.visibleTopics()),
     searchHits: () => hits(state.live.document, state.search.query),
     drawn() {

@@ -1,5 +1,5 @@
-import { memo, useCallback, useState, type UIEvent } from "react";
-import { useDerived, useEditor, useEditorObject } from "../../canvas/useEditor";
+import { memo, useCallback, useDeferredValue, useState, type UIEvent } from "react";
+import { useEditor, useEditorObject } from "../../canvas/useEditor";
 import { argbToCss, type MapNode } from "../../core/model";
 import { useText } from "../useText";
 import type { OutlineRows } from "../../geometry/visibility";
@@ -22,8 +22,11 @@ export function Sidebar() {
   const { t } = useText();
   const open = useEditor((s) => s.sidebarOpen);
   const selection = useEditor((s) => s.live.selection);
-  // A closed sidebar asks for no rows, so edits do not build them for nothing.
-  const rows = useDerived((store) => (store.getState().sidebarOpen ? store.outlineRows() : NO_ROWS));
+  // The rows follow the document a render later than the canvas: an edit's frame draws the map,
+  // and the outline of a large map is listed again in the background. A closed sidebar asks for
+  // no rows, so edits do not build them for nothing.
+  const doc = useDeferredValue(useEditor((s) => s.live.document));
+  const rows = open ? editor.store.outlineRows(doc) : NO_ROWS;
   const onSelect = useCallback((id: string, shift: boolean) => editor.run("selectFromOutline", id, shift), [editor]);
   // The scrolled-to place within the outline and the visible height, in pixels.
   const [view, setView] = useState({ top: 0, height: 2000 });
