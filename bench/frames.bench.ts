@@ -17,6 +17,11 @@ import { buildBenchBundle, openBenchPage } from "./benchPage";
 
 const SIZES = (process.env.SIZES ?? "10000,50000").split(",").map(Number);
 const PROFILE = process.env.PROFILE ?? "";
+/**
+ * TRACE=name records the browser's timeline while the named interaction runs instead, and prints
+ * where the main thread's time went by kind of task (script, style, layout, paint, collection).
+ */
+const TRACE = process.env.TRACE ?? "";
 /** SIDEBAR=closed measures with the outline sidebar closed, to tell its share. */
 const SIDEBAR = process.env.SIDEBAR ?? "open";
 /** ONLY=pan,zoom measures only the named interactions. */
@@ -142,6 +147,34 @@ const pageScript = `async (profile, only, sidebar) => {
   return { firstDrawing, branchSize: inside.size, drawn: document.querySelectorAll(".topic").length, summary };
 }`;
 
+interface TraceEvent {
+  name: string;
+  ph: string;
+  dur?: number;
+  tid: number;
+  pid: number;
+  args?: { data?: { frame?: string } };
+}
+
+/** Main-thread time by event name: the renderer's busiest thread, events of 0.1 ms and more. */
+function printTrace(events: TraceEvent[], size: number): void {
+  const busy = new Map<string, number>();
+  for (const e of events) if (e.ph === "X" && e.dur) busy.set(`${e.pid}:${e.tid}`, (busy.get(`${e.pid}:${e.tid}`) ?? 0) + e.dur);
+  const main = [...busy].sort((a, b) => b[1] - a[1])[0]?.[0];
+  const byName = new Map<string, { total: number; count: number }>();
+  for (const e of events) {
+    if (e.ph !== "X" || !e.dur || `${e.pid}:${e.tid}` !== main || e.dur < 100) continue;
+    const r = byName.get(e.name) ?? { total: 0, count: 0 };
+    r.total += e.dur / 1000;
+    r.count++;
+    byName.set(e.name, r);
+  }
+  console.log(`timeline of ${TRACE} at ${size} topics, main thread (events nest, so totals overlap):`);
+  for (const [name, r] of [...byName].sort((a, b) => b[1].total - a[1].total).slice(0, 30)) {
+    console.log(`  ${r.total.toFixed(1).padStart(9)} ms  ${String(r.count).padStart(5)}×  ${name}`);
+  }
+}
+
 function printProfile(profile: any, size: number): void {
   mkdirSync(join(repo, "build"), { recursive: true });
   writeFileSync(join(repo, "build", `bench-${size}.cpuprofile`), JSON.stringify(profile));
@@ -164,7 +197,19 @@ try {
   for (const size of SIZES) {
     const page = await openBenchPage(browser, server.url, size);
     let profile: { nodes: { id: number; callFrame: { functionName: string; url: string; lineNumber: number }; hitCount?: number }[]; samples: number[]; timeDeltas: number[] } | null = null;
-    if (PROFILE) {
+    let traceEvents: TraceEvent[] = [];
+    if (TRACE) {
+      const cdp = await page.context().newCDPSession(page);
+      cdp.on("Tracing.dataCollected", (e: { value: TraceEvent[] }) => traceEvents.push(...e.value));
+      await page.exposeFunction("benchTrace", async (on: boolean) => {
+        if (on) await cdp.send("Tracing.start", { categories: "devtools.timeline,v8,blink.user_timing", transferMode: "ReportEvents" });
+        else {
+          const done = new Promise((r) => cdp.once("Tracing.tracingComplete", r));
+          await cdp.send("Tracing.end");
+          await done;
+        }
+      });
+    } else if (PROFILE) {
       // A sampling CPU profile of the page's main thread while the named interaction runs.
       const cdp = await page.context().newCDPSession(page);
       await cdp.send("Profiler.enable");
@@ -176,13 +221,14 @@ try {
     } else {
       await page.evaluate(() => ((window as any).benchTrace = async () => undefined));
     }
-    const result = (await page.evaluate(`(${pageScript})(${JSON.stringify(PROFILE)}, ${JSON.stringify(ONLY)}, ${JSON.stringify(SIDEBAR)})`)) as {
+    const result = (await page.evaluate(`(${pageScript})(${JSON.stringify(PROFILE || TRACE)}, ${JSON.stringify(ONLY)}, ${JSON.stringify(SIDEBAR)})`)) as {
       firstDrawing: number;
       branchSize: number;
       drawn: number;
       summary: Record<string, { median: number; worst: number; work: number }>;
     };
     if (profile) printProfile(profile, size);
+    if (TRACE) printTrace(traceEvents, size);
     console.log(
       `${size.toLocaleString("en")} topics: first drawing ${result.firstDrawing.toFixed(0)} ms, ` +
         `${result.drawn} boxes drawn, branch of ${result.branchSize} topics. Frame median / worst, and the median of the synchronous work (ms):`,

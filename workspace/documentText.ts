@@ -37,6 +37,18 @@ export interface DocumentTexts {
 /** `now` is the clock that measures slices, in milliseconds. */
 export function createDocumentTexts(now: () => number): DocumentTexts {
   const kept = new WeakMap<object, { parts: string[]; length: number }>();
+  // A topic's text by its record: records are values, and an edit replaces only the records of
+  // the topics it touches, so the next write stringifies those and reuses every other text.
+  const nodeTexts = new WeakMap<object, string>();
+  const nodeText = (node: unknown): string | undefined => {
+    if (typeof node !== "object" || node === null) return JSON.stringify(node);
+    let text = nodeTexts.get(node);
+    if (text === undefined) {
+      text = JSON.stringify(node);
+      if (text !== undefined) nodeTexts.set(node, text);
+    }
+    return text;
+  };
   let started = 0;
 
   // Yields where a slice ends; the caller pauses there.
@@ -74,7 +86,7 @@ export function createDocumentTexts(now: () => number): DocumentTexts {
       let firstNode = true;
       let count = 0;
       for (const [id, node] of Object.entries(value as Record<string, unknown>)) {
-        const text = JSON.stringify(node);
+        const text = nodeText(node);
         if (text !== undefined) {
           emit(`${firstNode ? "" : ","}${JSON.stringify(id)}:${text}`);
           firstNode = false;

@@ -184,6 +184,9 @@ describe("document texts", () => {
     expect(texts.length(doc as never)).toBe(JSON.stringify(doc).length);
     expect(texts.parts(doc as never).length).toBeGreaterThan(1);
     expect(texts.prepare([doc as never], async () => undefined)).toBeNull();
+    // The next version shares all records but one: the shared ones' texts are reused, the new one written.
+    const next = { ...doc, nodes: { ...doc.nodes, n7: { id: "n7", text: "changed" } } };
+    expect(texts.compact(next as never)).toBe(JSON.stringify(next));
   });
 });
 
