@@ -200,7 +200,7 @@ try {
     let traceEvents: TraceEvent[] = [];
     if (TRACE) {
       const cdp = await page.context().newCDPSession(page);
-      cdp.on("Tracing.dataCollected", (e: { value: TraceEvent[] }) => traceEvents.push(...e.value));
+      cdp.on("Tracing.dataCollected", (e) => traceEvents.push(...(e.value as unknown as TraceEvent[])));
       await page.exposeFunction("benchTrace", async (on: boolean) => {
         if (on) await cdp.send("Tracing.start", { categories: "devtools.timeline,v8,blink.user_timing", transferMode: "ReportEvents" });
         else {

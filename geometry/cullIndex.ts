@@ -196,8 +196,6 @@ interface IndexParts {
   topics: readonly MapNode[];
   topicBoxes: Float64Array;
   topicGrid: BoxGrid;
-  /** Per visible topic, where its edges start in the edge arrays (one more entry than topics). */
-  edgeStart: Int32Array;
   edgeParent: Int32Array;
   edgeSlot: Int32Array;
   edgeChild: MapNode[];
@@ -293,10 +291,9 @@ function buildParts(doc: MapDocument, topics: readonly MapNode[], buffers: Buffe
   topicBoxes(boxes, topics, previous && previous.buffers.generation === previous.generation ? previous : null);
 
   // An edge is its parent's place in `topics` and the child's place in the parent's `childIds`.
-  const nodes = doc.nodes;
+  const nodes = doc.nodes as Record<string, MapNode | undefined>;
   let edgeCount = 0;
   for (let i = 0; i < count; i++) if (!topics[i].isCollapsed) edgeCount += childIdsOf(topics[i]).length;
-  const edgeStart = buffers.int("edgeStart", count + 1);
   const edgeParent = buffers.int("edgeParent", edgeCount);
   const edgeSlot = buffers.int("edgeSlot", edgeCount);
   const edgeChild: MapNode[] = [];
@@ -304,13 +301,15 @@ function buildParts(doc: MapDocument, topics: readonly MapNode[], buffers: Buffe
   const pad = Number.isFinite(doc.lineWidth) ? Math.abs(doc.lineWidth) : 0;
   let e = 0;
   for (let i = 0; i < count; i++) {
-    edgeStart[i] = e;
     const parent = topics[i];
     if (parent.isCollapsed) continue;
     const childIds = childIdsOf(parent);
     for (let k = 0; k < childIds.length; k++) {
-      if (!Object.hasOwn(nodes, childIds[k])) continue;
-      const child = nodes[childIds[k]];
+      // One lookup: a record filed under its own id is the topic's; only a mismatch (or a name
+      // the prototype answers) needs the ownership test.
+      const id = childIds[k];
+      const child = nodes[id];
+      if (typeof child !== "object" || child === null || (child.id !== id && !Object.hasOwn(nodes, id))) continue;
       edgeParent[e] = i;
       edgeSlot[e] = k;
       edgeChild.push(child);
@@ -318,10 +317,9 @@ function buildParts(doc: MapDocument, topics: readonly MapNode[], buffers: Buffe
       e++;
     }
   }
-  edgeStart[count] = e;
 
   return {
-    topics, topicBoxes: boxes, topicGrid: new BoxGrid(boxes, buffers, "topic"), edgeStart, edgeParent, edgeSlot, edgeChild,
+    topics, topicBoxes: boxes, topicGrid: new BoxGrid(boxes, buffers, "topic"), edgeParent, edgeSlot, edgeChild,
     edgeGrid: new BoxGrid(edgeBoxes.subarray(0, 4 * e), buffers, "edge"), pad, ...linkParts(doc, topics, buffers),
     buffers, generation,
   };
