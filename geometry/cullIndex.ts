@@ -8,6 +8,7 @@ import { childIdsOf } from "../core/access";
 import { RELATIONSHIP_BOW, relationshipStrokeWidth } from "./relationshipPath";
 import { sameLook } from "../core/lookMemo";
 import { Buffers } from "../core/scratch";
+import { changedTopics as compareTopics, type ChangedTopics } from "./topicChanges";
 import { halfHeightBound, HALF_WIDTH, type EdgeItem, type Rect } from "./culling";
 
 export interface CrossLinkItem {
@@ -31,6 +32,7 @@ const DENSE_SHARE = 16;
 const DENSE_CELLS = 1 << 18;
 
 const cellOf = (v: number) => Math.max(-CELL_LIMIT, Math.min(CELL_LIMIT, Math.floor(v / CELL)));
+const NO_ITEMS: readonly number[] = [];
 const keyOf = (cx: number, cy: number) => (cx + CELL_LIMIT) * (4 * CELL_LIMIT) + (cy + CELL_LIMIT);
 
 /**
@@ -58,7 +60,7 @@ export class BoxGrid {
   private items: Int32Array = new Int32Array(0);
 
   /** `buffers` lends the arrays (named after `name`); without it the grid has arrays of its own. */
-  constructor(private readonly boxes: Float64Array, buffers: Buffers = new Buffers(), name = "") {
+  constructor(readonly boxes: Float64Array, buffers: Buffers = new Buffers(), name = "") {
     const count = boxes.length / 4;
     this.stamps = buffers.int(name + "stamps", count);
     this.stamps.fill(0);
@@ -128,7 +130,11 @@ export class BoxGrid {
     this.items = items;
   }
 
-  query(r: Rect): number[] {
+  /**
+   * `extra` names items to test whatever cells they are filed in: items whose boxes changed after
+   * the grid was built (their new boxes are in `boxes`, their old cells may still name them).
+   */
+  query(r: Rect, extra: readonly number[] = NO_ITEMS): number[] {
     const { boxes, stamps, starts, items } = this;
     const found: number[] = [];
     const take = (i: number) => {
@@ -136,15 +142,22 @@ export class BoxGrid {
         found.push(i);
       }
     };
-    for (const i of this.wide) take(i);
-    if (!(r.left <= r.right && r.top <= r.bottom) || this.columns === 0) return found;
     this.stamp = (this.stamp + 1) | 0;
     if (this.stamp <= 0) {
       stamps.fill(0);
       this.stamp = 1;
     }
     const stamp = this.stamp;
-    // An item spanning several cells is met once per query; a wide item is in no cell.
+    // Every item is met once per query: one spanning several cells, a wide one (in no cell) and
+    // an extra one (perhaps also in its old cells) alike.
+    const once = (i: number) => {
+      if (stamps[i] === stamp) return;
+      stamps[i] = stamp;
+      take(i);
+    };
+    for (const i of this.wide) once(i);
+    for (const i of extra) once(i);
+    if (!(r.left <= r.right && r.top <= r.bottom) || this.columns === 0) return found.sort((a, b) => a - b);
     const visit = (c: number) => {
       for (let k = starts[c]; k < starts[c + 1]; k++) {
         const i = items[k];
@@ -196,6 +209,14 @@ interface IndexParts {
   topics: readonly MapNode[];
   topicBoxes: Float64Array;
   topicGrid: BoxGrid;
+  /** Per visible topic, where its edges start in the edge arrays (one more entry than topics). */
+  edgeStart: Int32Array;
+  /** Topics and edges whose boxes a patch changed: every query tests them. */
+  topicExtra: readonly number[];
+  edgeExtra: readonly number[];
+  /** Made at the first patch and shared by the later ones: places in `topics` by id, and the
+   * edges that end at each topic. */
+  lookup: { places: Map<string, number>; incoming: Map<string, number[]> } | null;
   edgeParent: Int32Array;
   edgeSlot: Int32Array;
   edgeChild: MapNode[];
@@ -294,6 +315,7 @@ function buildParts(doc: MapDocument, topics: readonly MapNode[], buffers: Buffe
   const nodes = doc.nodes as Record<string, MapNode | undefined>;
   let edgeCount = 0;
   for (let i = 0; i < count; i++) if (!topics[i].isCollapsed) edgeCount += childIdsOf(topics[i]).length;
+  const edgeStart = buffers.int("edgeStart", count + 1);
   const edgeParent = buffers.int("edgeParent", edgeCount);
   const edgeSlot = buffers.int("edgeSlot", edgeCount);
   const edgeChild: MapNode[] = [];
@@ -301,6 +323,7 @@ function buildParts(doc: MapDocument, topics: readonly MapNode[], buffers: Buffe
   const pad = Number.isFinite(doc.lineWidth) ? Math.abs(doc.lineWidth) : 0;
   let e = 0;
   for (let i = 0; i < count; i++) {
+    edgeStart[i] = e;
     const parent = topics[i];
     if (parent.isCollapsed) continue;
     const childIds = childIdsOf(parent);
@@ -317,9 +340,10 @@ function buildParts(doc: MapDocument, topics: readonly MapNode[], buffers: Buffe
       e++;
     }
   }
+  edgeStart[count] = e;
 
   return {
-    topics, topicBoxes: boxes, topicGrid: new BoxGrid(boxes, buffers, "topic"), edgeParent, edgeSlot, edgeChild,
+    topics, topicBoxes: boxes, topicGrid: new BoxGrid(boxes, buffers, "topic"), edgeStart, topicExtra: [], edgeExtra: [], lookup: null, edgeParent, edgeSlot, edgeChild,
     edgeGrid: new BoxGrid(edgeBoxes.subarray(0, 4 * e), buffers, "edge"), pad, ...linkParts(doc, topics, buffers),
     buffers, generation,
   };
@@ -332,13 +356,13 @@ function answer(shared: IndexParts, doc: MapDocument): CullIndex {
   const parts = () => (shared.buffers.generation === shared.generation ? shared : (own ??= buildParts(doc, shared.topics, new Buffers())));
   return {
     topicsIn(r) {
-      const { topicGrid, topics } = parts();
-      return topicGrid.query(r).map((i) => topics[i]);
+      const { topicGrid, topics, topicExtra } = parts();
+      return topicGrid.query(r, topicExtra).map((i) => topics[i]);
     },
     edgesIn(r, dragged) {
-      const { topics, edgeParent, edgeSlot, edgeChild, edgeGrid } = parts();
+      const { topics, edgeParent, edgeSlot, edgeChild, edgeGrid, edgeExtra } = parts();
       const found: EdgeItem[] = [];
-      for (const i of edgeGrid.query(r)) {
+      for (const i of edgeGrid.query(r, edgeExtra)) {
         const parent = topics[edgeParent[i]];
         const child = edgeChild[i];
         if (dragged && (dragged.has(parent.id) || dragged.has(child.id))) continue;
@@ -362,12 +386,95 @@ export function buildCullIndex(doc: MapDocument, topics: readonly MapNode[]): Cu
   return answer(buildParts(doc, topics, new Buffers()), doc);
 }
 
+/** Past this many changed topics and edges, building afresh is cheaper than testing them all in every query. */
+const MAX_EXTRA = 512;
+
+/**
+ * Parts for `doc`, whose visible topics are `topics`: the same topics in the same places as in
+ * `parts`, some with new records (`changed`, by id). Their boxes and those of their edges are
+ * rewritten in the shared arrays and tested by every query from then on; the new parts count a
+ * new fill of the arrays, so an index of the older parts builds its own. Null when too many items
+ * would be tested that way.
+ */
+function patchParts(parts: IndexParts, doc: MapDocument, topics: readonly MapNode[], changed: Map<string, MapNode>): IndexParts | null {
+  if (parts.topicExtra.length + parts.edgeExtra.length + 3 * changed.size > MAX_EXTRA) return null;
+  const lookup = (parts.lookup ??= lookupOf(parts));
+  const { topicBoxes, edgeStart, edgeParent, edgeChild, pad } = parts;
+  const edgeBoxes = parts.edgeGrid.boxes;
+  const topicExtra = new Set(parts.topicExtra);
+  const edgeExtra = new Set(parts.edgeExtra);
+  const box = new Float64Array(4);
+  let linksMoved = false;
+  for (const [id, node] of changed) {
+    if (parts.ends.has(id)) linksMoved = true;
+    for (const e of lookup.incoming.get(id) ?? []) {
+      edgeChild[e] = node;
+      edgeBox(edgeBoxes, e, topics[edgeParent[e]], node, pad);
+      edgeExtra.add(e);
+    }
+    const i = lookup.places.get(id);
+    if (i === undefined) continue;
+    const old = parts.topics[i];
+    const hh = sameLook(old, node) ? (topicBoxes[4 * i + 3] - topicBoxes[4 * i + 1]) / 2 : NaN;
+    topicBoxes.set(singleBox(box, node, hh >= 0 ? hh : halfHeightBound(node)), 4 * i);
+    topicExtra.add(i);
+    for (let e = edgeStart[i]; e < edgeStart[i + 1]; e++) {
+      edgeBox(edgeBoxes, e, node, edgeChild[e], pad);
+      edgeExtra.add(e);
+    }
+  }
+  const generation = ++parts.buffers.generation;
+  const next: IndexParts = { ...parts, topics, topicExtra: [...topicExtra], edgeExtra: [...edgeExtra], lookup, generation };
+  return linksMoved ? { ...next, ...linkParts(doc, topics, new Buffers()) } : next;
+}
+
+function singleBox(box: Float64Array, node: MapNode, hh: number): Float64Array {
+  const { dx, dy } = node.position;
+  setBox(box, 0, dx - HALF_WIDTH, dy - hh, dx + HALF_WIDTH, dy + hh);
+  return box;
+}
+
+function lookupOf(parts: IndexParts): NonNullable<IndexParts["lookup"]> {
+  const places = new Map<string, number>();
+  parts.topics.forEach((node, i) => places.set(node.id, i));
+  const incoming = new Map<string, number[]>();
+  parts.edgeChild.forEach((child, e) => {
+    const list = incoming.get(child.id);
+    if (list) list.push(e);
+    else incoming.set(child.id, [e]);
+  });
+  return { places, incoming };
+}
+
+/** The changed records when `next` differs from `prev` only in them and the visible list kept its places. */
+function patchable(
+  prev: MapDocument,
+  next: MapDocument,
+  prevTopics: readonly MapNode[],
+  topics: readonly MapNode[],
+  changedTopics: ChangedTopics,
+): Map<string, MapNode> | null {
+  if (prev.lineWidth !== next.lineWidth && !(Number.isNaN(prev.lineWidth) && Number.isNaN(next.lineWidth))) return null;
+  if (prev.relationships !== next.relationships || topics.length !== prevTopics.length) return null;
+  const changed = changedTopics(prev, next);
+  if (changed === null || changed.size > MAX_EXTRA) return null;
+  for (const [id, node] of changed) if (node.id !== id) return null;
+  // Every place of the list holds the same topic as before, as its old or its changed record (a
+  // focus that moved, say, gives another list of the same length).
+  for (let i = 0; i < topics.length; i++) {
+    const node = topics[i];
+    if (node !== prevTopics[i] && (node.id !== prevTopics[i].id || changed.get(node.id) !== node)) return null;
+  }
+  return changed;
+}
+
 /**
  * `buildCullIndex` that answers its last index while the document and the topic list stay the
- * same. Building is a few passes over typed arrays kept between builds, cheap enough to do again
- * after every edit; two sets of arrays take turns, so the index before the last stays whole too.
+ * same. After an edit that only changed the records of a few topics (a drag, a new title, a style)
+ * it patches the last index; otherwise it builds afresh, a few passes over typed arrays kept
+ * between builds. Two sets of arrays take turns, so the index before the last stays whole too.
  */
-export function createCullIndexer(): (doc: MapDocument, topics: readonly MapNode[]) => CullIndex {
+export function createCullIndexer(changedTopics: ChangedTopics = compareTopics): (doc: MapDocument, topics: readonly MapNode[]) => CullIndex {
   const sets = [new Buffers(), new Buffers()];
   let turn = 0;
   let lastDoc: MapDocument | null = null;
@@ -376,10 +483,16 @@ export function createCullIndexer(): (doc: MapDocument, topics: readonly MapNode
   let lastParts: IndexParts | null = null;
   return (doc, topics) => {
     if (doc === lastDoc && topics === lastTopics && last) return last;
+    const changed = lastParts && lastDoc && lastTopics ? patchable(lastDoc, doc, lastTopics, topics, changedTopics) : null;
+    const patched = changed && lastParts ? patchParts(lastParts, doc, topics, changed) : null;
+    if (patched) {
+      lastParts = patched;
+    } else {
+      turn = 1 - turn;
+      lastParts = buildParts(doc, topics, sets[turn], lastParts);
+    }
     lastDoc = doc;
     lastTopics = topics;
-    turn = 1 - turn;
-    lastParts = buildParts(doc, topics, sets[turn], lastParts);
     last = answer(lastParts, doc);
     return last;
   };

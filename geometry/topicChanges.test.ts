@@ -85,6 +85,13 @@ describe("patched visible topics and cull index", () => {
     expect(answers(first)).toEqual(answers(buildCullIndex(base, visibleTopics(base, null))));
   });
 
+  it("a focus that moves to a branch of the same size gives the new branch's topics", () => {
+    const indexer = createCullIndexer();
+    indexer(base, visibleTopics(base, "E"));
+    const topics = visibleTopics(base, "H");
+    expect(answers(indexer(base, topics))).toEqual(answers(buildCullIndex(base, topics)));
+  });
+
   it("a long run of small edits keeps agreeing with a full rebuild", () => {
     const visible = createVisibleTopics();
     const indexer = createCullIndexer();

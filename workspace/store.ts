@@ -262,7 +262,7 @@ export function createEditorStore(initial: EditorState, platform: StorePlatform)
   // index ask about the same pair of documents, so they share one comparison.
   const changedTopics = createChangedTopics();
   const visible = createVisibleTopics(changedTopics);
-  const indexer = createCullIndexer();
+  const indexer = createCullIndexer(changedTopics);
   const index = memo((doc: MapDocument, topics: MapNode[]) => indexer(doc, topics));
   let drawnWindow: Rect | null = null;
   const windowFor = memo((view: ViewTransform, size: EditorState["canvasSize"]) => {
