@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { buildCullIndex, createCullIndexer, type CullIndex } from "./cullIndex";
 import { changedTopics } from "./topicChanges";
-import { createVisibleTopics, visibleTopics } from "./visibility";
+import { createOutlineRows, createVisibleTopics, outlineRows, visibleTopics } from "./visibility";
 import { testMap } from "./testMaps";
 import type { Rect } from "./culling";
 import type { MapDocument, MapNode } from "../core/model";
@@ -70,7 +70,9 @@ describe("patched visible topics and cull index", () => {
   it.each(cases)("$name: answers exactly what a full rebuild does", ({ change, focus = null }) => {
     const visible = createVisibleTopics();
     const indexer = createCullIndexer();
+    const outline = createOutlineRows();
     const first = indexer(base, visible(base, null));
+    outline(base);
     // Two steps: the edit, and the edit of the edited document, so a patch also starts from a patch.
     let doc = base;
     for (let step = 0; step < 2; step++) {
@@ -80,6 +82,9 @@ describe("patched visible topics and cull index", () => {
       expect(topics).toEqual(full);
       topics.forEach((node, i) => expect(node).toBe(full[i]));
       expect(answers(indexer(doc, topics))).toEqual(answers(buildCullIndex(doc, full)));
+      const rows = outline(doc);
+      expect(rows).toEqual(outlineRows(doc));
+      outlineRows(doc).nodes.forEach((node, i) => expect(rows.nodes[i]).toBe(node));
     }
     // An index made earlier still answers for its own document once the parts have moved on.
     expect(answers(first)).toEqual(answers(buildCullIndex(base, visibleTopics(base, null))));

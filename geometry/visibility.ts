@@ -226,3 +226,36 @@ export function createVisibleTopics(changedTopics: ChangedTopics = compareTopics
     return last;
   };
 }
+
+/**
+ * `outlineRows` that remembers its last answer and patches it when only the records of some topics
+ * changed, as `createVisibleTopics` does: a drag or a new title keeps the rows, with new records.
+ */
+export function createOutlineRows(changedTopics: ChangedTopics = compareTopics): (doc: MapDocument) => OutlineRows {
+  let lastDoc: MapDocument | null = null;
+  let last: OutlineRows = { nodes: [], depths: [] };
+  let places: Map<string, number> | null = null;
+  return (doc) => {
+    if (doc === lastDoc) return last;
+    const changed = lastDoc !== null ? changedTopics(lastDoc, doc) : null;
+    if (changed === null) {
+      last = outlineRows(doc);
+      places = null;
+    } else if (changed.size > 0) {
+      if (places === null) {
+        places = new Map();
+        for (let i = 0; i < last.nodes.length; i++) places.set(last.nodes[i].id, i);
+      }
+      let patched: MapNode[] | null = null;
+      for (const [id, node] of changed) {
+        const i = places.get(id);
+        if (i === undefined) continue;
+        patched ??= last.nodes.slice();
+        patched[i] = node;
+      }
+      if (patched) last = { nodes: patched, depths: last.depths };
+    }
+    lastDoc = doc;
+    return last;
+  };
+}

@@ -16,7 +16,7 @@ import { createLookMemo } from "../core/lookMemo";
 import { measureNode, type NodeSize, type TextMeasurer } from "../core/metrics";
 import { centreAfterLayout, initialView, type CanvasArea, type ViewTransform } from "../geometry/view";
 import { validFocus } from "../geometry/focus";
-import { createVisibleTopics, outlineRows, type OutlineRows } from "../geometry/visibility";
+import { createOutlineRows, createVisibleTopics, type OutlineRows } from "../geometry/visibility";
 import { createChangedTopics } from "../geometry/topicChanges";
 import { createCullIndexer, type CrossLinkItem, type CullIndex } from "../geometry/cullIndex";
 import { nextDrawnWindow, type EdgeItem, type Rect } from "../geometry/culling";
@@ -275,7 +275,7 @@ export function createEditorStore(initial: EditorState, platform: StorePlatform)
   const drawn = memo((win: Rect, topics: readonly MapNode[], edges: readonly EdgeItem[], crossLinks: readonly CrossLinkItem[]) => ({
     window: win, topics, edges, crossLinks,
   }));
-  const rows = memo((doc: MapDocument) => outlineRows(doc));
+  const rows = createOutlineRows(changedTopics);
   // Hits follow the document: after an edit, an undo or a tab switch they are found again, so a
   // stale hit never selects or replaces the wrong topic.
   const hits = memo((doc: MapDocument, query: string) => findHits(doc, query));
