@@ -1,7 +1,7 @@
 // Where the synchronous time of an edit goes in Chromium, phase by phase: the command (operation,
 // layout, history), then each piece of derived data the views ask for afterwards (visible topics,
-// cull index, outline rows), each timed on its own. React and drawing are left out; frames.bench.ts
-// measures the whole frame. Run: npx tsx bench/phases.bench.ts   (SIZES=10000,50000)
+// cull index, outline rows), each timed on its own; and layout by itself. React and drawing are
+// left out: frames.bench.ts measures the whole frame. Run: npx tsx bench/phases.bench.ts   (SIZES=10000,50000)
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { launchChromium, serveBundle } from "../e2e/harness";
@@ -48,6 +48,17 @@ const pageScript = `async () => {
     t.run("undo");
     step("rename", () => t.run("updateNode", d0.nodes[branch].childIds[0], { text: "Renamed " + i }));
     await new Promise((r) => setTimeout(r, 0));
+  }
+  // Layout by itself: the whole map placed afresh (every topic measured before, as after an edit),
+  // and after a topic under the branch changed its title (the run that edit's layout does).
+  const hooks = window.nodeloomTest;
+  const current = store.getState().live.document;
+  hooks.layout(current);
+  for (let i = 0; i < 30; i++) {
+    time("layout, whole map", () => hooks.layout(current));
+    const renamed = d0.nodes[branch].childIds[0];
+    const edited = { ...current, nodes: { ...current.nodes, [renamed]: { ...current.nodes[renamed], text: "Layout " + i } } };
+    time("layout after a new title", () => hooks.layout(edited));
   }
   const rows = {};
   for (const [k, l] of Object.entries(acc)) { const s = l.slice(5).sort((a, b) => a - b); rows[k] = s[s.length >> 1].toFixed(2); }

@@ -1,6 +1,7 @@
 // Hooks for the end-to-end tests, bundled only into the test build (mode "e2e"): the production
 // bundle never contains them.
 import type { MapDocument } from "../core/model";
+import { layoutDocument } from "../core/layout";
 import { normalizeLoadedDocument } from "../core/normalize";
 import { readDocumentFile } from "../core/readDocumentFile";
 import { createEditor, type Editor } from "../workspace/editor";
@@ -26,6 +27,8 @@ export interface TestHooks {
   run(id: string, ...args: unknown[]): unknown;
   editor: Editor;
   store: EditorStore;
+  /** Lays `doc` out afresh with the page's measurer (the benchmarks time layout by itself). */
+  layout(doc: MapDocument): MapDocument;
   /** An editor of its own over the stand-in platform showing `doc` as it is, drawn by nothing: the benchmarks time its phases. */
   spareEditor(doc: MapDocument): Editor;
 }
@@ -63,6 +66,7 @@ export function installTestHooks(editor: Editor): void {
     run: (id, ...args) => (editor.run as (id: string, ...args: unknown[]) => unknown)(id, ...args),
     editor,
     store,
+    layout: (doc) => layoutDocument(doc, doc.layout, editor.measurer),
     spareEditor(doc) {
       const spare = createEditor(standInPlatform({ area: { left: 0, top: 0, width: 1280, height: 800 } }), { newId: counterIds() });
       showPlaceholderEditor(spare, spare.store.getState().live.document);

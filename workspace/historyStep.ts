@@ -167,6 +167,7 @@ class Moves {
     const codes = new Uint8Array(this.count);
     const shifts: number[] = [];
     const known = new Map<number, Map<number, number>>();
+    let lastCode = 0;
     for (let i = 0; i < n; i++) {
       const rx = c[4 * i];
       const ry = c[4 * i + 1];
@@ -176,6 +177,12 @@ class Moves {
       const sy = ry - ay;
       let code = 0;
       if (Object.is(ax + sx, rx) && Object.is(ay + sy, ry)) {
+        // Topics that move alike come in runs (a band shifts all its topics by one offset), so
+        // the offset of the last move is tried before the table.
+        if (lastCode > 0 && Object.is(sx, shifts[2 * lastCode - 2]) && Object.is(sy, shifts[2 * lastCode - 1])) {
+          codes[this.index[i]] = lastCode;
+          continue;
+        }
         let bySy = known.get(sx);
         code = bySy?.get(sy) ?? 0;
         if (code === 0 && shifts.length < 2 * MAX_SHIFTS) {
@@ -187,6 +194,7 @@ class Moves {
       }
       if (code > 0) {
         codes[this.index[i]] = code;
+        lastCode = code;
       } else {
         movedIds.push(this.ids[i]);
         moved.push(rx, ry);
