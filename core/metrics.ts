@@ -214,6 +214,23 @@ export function layoutSizesInto(
   }
 }
 
+/**
+ * Measures the given topics into the memo that layout reads (`layoutSizesInto`), skipping those
+ * it holds already. A map that comes back as stored, without a layout run, is measured this way in
+ * slices while nobody waits, instead of all at once by its first edit.
+ */
+export function primeLayoutSizes(nodes: readonly MapNode[], measurer: TextMeasurer | null | undefined): void {
+  const measurerKey = measurer ?? ESTIMATE;
+  let memo = layoutSizes.get(measurerKey);
+  if (memo === undefined) layoutSizes.set(measurerKey, (memo = createLookMemo()));
+  for (const node of nodes) {
+    if (memo.get(node) !== undefined) continue;
+    const known = { w: 0, h: 0 };
+    sizeInto(node, false, false, measurer, known);
+    memo.set(node, known);
+  }
+}
+
 /** Stands for "no measurer" (the code-unit estimate) as a key of `layoutSizes`. */
 const ESTIMATE = {};
 const layoutSizes = new WeakMap<object, LookMemo<NodeSize>>();

@@ -9,6 +9,7 @@ import { createEditor, type Editor } from "./editor";
 import { createKeeper, SESSION_MAX_WAIT } from "./keeper";
 import { createLiveState } from "./liveState";
 import { standInPlatform, type StandInPlatform } from "./platform";
+import type { TextMeasurer } from "../core/metrics";
 import { isValidTabState, restoreSession } from "./session";
 import { sessionKey } from "./storage";
 import { counterIds } from "./testDriver";
@@ -18,6 +19,7 @@ const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 interface StartOptions {
   settings?: Record<string, unknown>;
+  measurer?: TextMeasurer;
   saveTabQuietly?: (tabId: string) => Promise<boolean>;
 }
 
@@ -25,6 +27,7 @@ interface StartOptions {
 function start(records: Record<string, string> = {}, options: StartOptions = {}) {
   const platform: StandInPlatform = standInPlatform({
     records: { ...records, nodeloom_settings: JSON.stringify({ ...JSON.parse(records.nodeloom_settings ?? "{}"), locale: "en", ...options.settings }) },
+    ...(options.measurer ? { measurer: options.measurer } : {}),
   });
   const editor: Editor = createEditor(platform, { newId: counterIds(), confirmUnsaved: async () => true });
   const { restoredTabs } = restoreSession(editor);
@@ -78,6 +81,24 @@ describe("session record", () => {
     const { file, filePath, isSaved } = parkedBeta;
     expect(after.workspace.tabStates[b]).toEqual({ file, filePath, isSaved, undoStack: [], redoStack: [] });
     expect(u.session().tabDocs[b]).toMatchObject({ filePath: "/home/u/beta.nloom", isSaved: true, undoStack: [], redoStack: [] });
+  });
+
+  it("measures a restored map's titles between frames, so that its first edit measures only what is new", async () => {
+    const t = start();
+    t.newTab("Titles");
+    for (let i = 0; i < 20; i++) {
+      t.editor.run("select", ["root"]);
+      t.editor.run("addChild");
+      t.editor.run("updateNode", t.state().live.primarySelection!, { text: `Topic ${i}` });
+    }
+    const measured: string[] = [];
+    const u = await restart(t, { measurer: { measure: (text) => (measured.push(text), text.length * 7) } });
+    u.platform.advance(1);
+    expect(measured).toEqual(expect.arrayContaining(["Topic 0", "Topic 19"]));
+    measured.length = 0;
+    u.editor.run("select", ["root"]);
+    u.editor.run("addChild");
+    expect(measured.filter((text) => text.startsWith("Topic"))).toEqual([]);
   });
 
   it("writes once changes settle and at most SESSION_MAX_WAIT after the first, never during a drag", async () => {

@@ -5,7 +5,8 @@
 //
 //   restoreSession(editor);                       // once, before anything is written
 //   sessionText(editor.store.getState(), texts)   // the record to write, or null for "write nothing"
-import type { MapDocument } from "../core/model";
+import { primeLayoutSizes } from "../core/metrics";
+import type { MapDocument, MapNode } from "../core/model";
 import type { ViewTransform } from "../geometry/view";
 import type { DocumentTexts } from "./documentText";
 import type { Editor } from "./editor";
@@ -120,7 +121,35 @@ export function restoreSession(editor: Editor): RestoreOutcome {
   editor.store.update((s) => ({ ...s, workspace: { ...s.workspace, screen, tabs, activeTabId, tabStates } }));
   loadTabState(editor, tabStates[activeTabId]);
   if (activeTabId === record.activeTabId) restoreView(editor, record.activeView);
+  primeSizes(editor, [activeTabId, ...tabs.map((tab) => tab.id).filter((id) => id !== activeTabId)].map((id) => tabStates[id].file));
   return { recordFound: true, restoredTabs: tabs.length };
+}
+
+/** Topics measured per slice: some milliseconds of the page's text measurement. */
+const PRIME_SLICE = 300;
+
+/**
+ * Restored maps come back as stored, without a layout run, so nothing has measured their titles
+ * yet and the first edit of a large map would measure them all at once. They are measured here in
+ * slices between frames instead, the active tab's first.
+ */
+function primeSizes(editor: Editor, docs: readonly MapDocument[]): void {
+  const { timers } = editor.platform;
+  const queue = docs.map((doc) => (isObject(doc) && isObject(doc.nodes) ? Object.values(doc.nodes) : []));
+  let list = 0;
+  let at = 0;
+  const slice = () => {
+    while (list < queue.length && at >= queue[list].length) {
+      list++;
+      at = 0;
+    }
+    if (list >= queue.length) return;
+    const topics = queue[list].slice(at, at + PRIME_SLICE).filter((node) => isObject(node));
+    at += PRIME_SLICE;
+    primeLayoutSizes(topics as MapNode[], editor.measurer);
+    timers.setTimeout(slice, 0);
+  };
+  timers.setTimeout(slice, 0);
 }
 
 /**
