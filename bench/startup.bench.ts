@@ -4,14 +4,26 @@
 // fresh home, so nothing is cached between runs. Prints medians and ranges.
 //
 // The test build (build/host/nodeloom-test) reports the first painted topic: the page tells the
-// host, which prints its monotonic clock. The program has no open flow yet, so the 10,000-topic
-// file reaches the page through the test build's NODELOOM_TEST_OPEN, which hands the file's text
-// over at document start; the page reads, normalises (lays out) and shows it as its first tab.
+// host, which prints its monotonic clock. The 10,000-topic file opens through the test build's
+// NODELOOM_TEST_OPEN, which takes the path of a file dropped on the window: once the page is
+// ready, the host reads the file and hands its text to the page's drop hook, which opens it with
+// the editor's own open command (read, laid out, shown as a tab). So the figure is what a user's
+// drop of that file costs at start, on top of the editor's own start; the file chooser's part
+// (the dialog and the browser's File read) is the one piece it leaves out.
 //
 // With BARE=1 the same measurement runs a bare web view (bench/bareWebView.c, built here with cc)
-// showing one box: the floor that the web engine itself sets on this machine.
+// showing one box: the floor that the web engine itself sets on this machine; with BARE=ja also
+// the same box holding a line of Japanese text, for what the CJK fonts cost the engine.
 //
-// Run: npx tsx bench/startup.bench.ts   (RUNS=7, SIZES=0,10000, BARE=1)
+// AGAINST=PATH runs a second test build (another worktree's build/host/nodeloom-test) on the same
+// starts, for a before-and-after comparison. The scenarios take turns run by run, so load from
+// other programs on the machine falls on all of them alike.
+//
+// Besides the medians, each scenario prints the host's steps (ms from process start: libraries
+// linked, hooks installed, load started/committed/finished) and the page's (ms from its time
+// origin: the page and its assets arrived, the start-up marks, the first frame and the painted one).
+//
+// Run: npx tsx bench/startup.bench.ts   (RUNS=7, SIZES=0,10000, BARE=1|ja, AGAINST=PATH)
 import { spawn, execFileSync, type ChildProcess } from "node:child_process";
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -36,6 +48,8 @@ interface Run {
   /** The page's own times in ms: when the page's time origin was (from process start), when the
    * start-up hook ran, the file was read, laid out, shown, and the topic painted (from its origin). */
   steps: Record<string, number>;
+  /** The host's own steps, in ms from process start. */
+  hostSteps: Record<string, number>;
 }
 
 function startXvfb(): Promise<{ display: string; child: ChildProcess }> {
@@ -95,7 +109,14 @@ function treePssMiB(root: number): { all: number; web: number } {
   return { all: kib / 1024, web: web / 1024 };
 }
 
-async function runOnce(display: string, command: string, file: string | null): Promise<Run> {
+interface Scenario {
+  label: string;
+  command: string;
+  file: string | null;
+  env?: Record<string, string>;
+}
+
+async function runOnce(display: string, { command, file, env: extra }: Scenario): Promise<Run> {
   const root = mkdtempSync(join(tmpdir(), "nodeloom-startup-"));
   const home = join(root, "home");
   mkdirSync(home, { recursive: true });
@@ -111,15 +132,18 @@ async function runOnce(display: string, command: string, file: string | null): P
     NO_AT_BRIDGE: "1",
   };
   if (file) env.NODELOOM_TEST_OPEN = file;
+  Object.assign(env, extra);
   const started = process.hrtime.bigint();
   const child = spawn(command, [], { stdio: ["pipe", "pipe", "pipe"], env });
   let paintedAt: bigint | null = null;
   let steps: Record<string, number> = {};
+  const hostAt: Record<string, bigint> = {};
   let stderr = "";
   child.stderr!.on("data", (chunk) => (stderr += chunk));
   createInterface({ input: child.stdout! }).on("line", (line) => {
     const [kind, micros, ...rest] = line.split(" ");
     // Both clocks are CLOCK_MONOTONIC: the program's in microseconds, Node's in nanoseconds.
+    if (kind === "step" && rest.length > 0 && !(micros in hostAt)) hostAt[micros] = BigInt(rest[0]) * 1000n;
     if (kind === "painted" && paintedAt === null) {
       paintedAt = BigInt(micros) * 1000n;
       if (rest.length > 0 && rest[0].startsWith("{")) steps = JSON.parse(rest.join(" "));
@@ -146,7 +170,8 @@ async function runOnce(display: string, command: string, file: string | null): P
   const ms = Number((paintedAt as bigint) - started) / 1e6;
   // The page's painted time against the host's gives when the page's clock started.
   if (steps.painted !== undefined) steps = { pageOrigin: ms - steps.painted, ...steps };
-  return { ms, peakMiB: peak, webMiB: webPeak, steps };
+  const hostSteps = Object.fromEntries(Object.entries(hostAt).map(([name, at]) => [name, Number(at - started) / 1e6]));
+  return { ms, peakMiB: peak, webMiB: webPeak, steps, hostSteps };
 }
 
 function summary(values: number[], digits: number): string {
@@ -156,42 +181,52 @@ function summary(values: number[], digits: number): string {
 }
 
 const work = mkdtempSync(join(tmpdir(), "nodeloom-startup-files-"));
-const scenarios: { label: string; command: string; file: string | null }[] = [];
+const scenarios: Scenario[] = [];
 for (const size of SIZES) {
   let file: string | null = null;
   if (size > 0) {
     file = join(work, `Synthetic ${size}.nloom`);
     writeFileSync(file, writeNativeDocument(layoutDocument(syntheticMap(size), 0)));
   }
-  scenarios.push({ label: size > 0 ? `${size.toLocaleString("en")}-topic file` : "empty editor", command: binary, file });
+  const label = size > 0 ? `${size.toLocaleString("en")}-topic file` : "empty editor";
+  scenarios.push({ label, command: binary, file });
+  if (process.env.AGAINST) scenarios.push({ label: `${label} (AGAINST)`, command: process.env.AGAINST, file });
 }
-if (process.env.BARE === "1") {
+if (process.env.BARE === "1" || process.env.BARE === "ja") {
   const bare = join(work, "bare-web-view");
   const flags = execFileSync("pkg-config", ["--cflags", "--libs", "webkit2gtk-4.0"], { encoding: "utf8" }).trim().split(/\s+/);
   execFileSync("cc", ["-O2", "-o", bare, join(import.meta.dirname, "bareWebView.c"), ...flags], { stdio: "inherit" });
   scenarios.push({ label: "bare web view, one box", command: bare, file: null });
+  if (process.env.BARE === "ja")
+    scenarios.push({ label: "bare web view, Japanese line", command: bare, file: null, env: { BARE_JAPANESE: "1" } });
 }
 
 const xvfb = await startXvfb();
 const rows: Record<string, string>[] = [];
 try {
-  for (const scenario of scenarios) {
-    const runs: Run[] = [];
-    // One run first that is not counted: it brings the program and the engine into the page cache.
-    await runOnce(xvfb.display, scenario.command, scenario.file);
-    for (let i = 0; i < RUNS; i++) runs.push(await runOnce(xvfb.display, scenario.command, scenario.file));
+  // One run of each first that is not counted: it brings the programs and the engine into the
+  // page cache. Then the scenarios take turns.
+  for (const scenario of scenarios) await runOnce(xvfb.display, scenario);
+  const runs: Run[][] = scenarios.map(() => []);
+  for (let i = 0; i < RUNS; i++)
+    for (const [n, scenario] of scenarios.entries()) runs[n].push(await runOnce(xvfb.display, scenario));
+  const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+  const stepLine = (list: Record<string, number>[]) =>
+    Object.keys(list[0])
+      .map((n) => `${n} ${median(list.map((s) => s[n] ?? NaN)).toFixed(0)}`)
+      .join(", ");
+  for (const [n, scenario] of scenarios.entries()) {
     const row = {
       start: scenario.label,
-      "first topic painted, ms (range)": summary(runs.map((r) => r.ms), 0),
-      "peak PSS of all processes, MiB (range)": summary(runs.map((r) => r.peakMiB), 0),
-      "web process, MiB": summary(runs.map((r) => r.webMiB), 0),
+      "first topic painted, ms (range)": summary(runs[n].map((r) => r.ms), 0),
+      "peak PSS of all processes, MiB (range)": summary(runs[n].map((r) => r.peakMiB), 0),
+      "web process, MiB": summary(runs[n].map((r) => r.webMiB), 0),
     };
-    // Medians of the page's own steps, for where the time goes.
-    const names = Object.keys(runs[0].steps);
-    if (names.length > 0) {
-      const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-      console.log(`  ${scenario.label}, page steps (ms, median): ` + names.map((n) => `${n} ${median(runs.map((r) => r.steps[n] ?? NaN)).toFixed(0)}`).join(", "));
-    }
+    // Medians of the host's and the page's own steps, for where the time goes.
+    if (Object.keys(runs[n][0].hostSteps).length > 0)
+      console.log(`  ${scenario.label}, host steps (ms from process start, median): ${stepLine(runs[n].map((r) => r.hostSteps))}`);
+    if (Object.keys(runs[n][0].steps).length > 0)
+      console.log(`  ${scenario.label}, page steps (ms, median): ${stepLine(runs[n].map((r) => r.steps))}`);
     console.log(JSON.stringify(row));
     rows.push(row);
   }

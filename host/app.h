@@ -34,6 +34,11 @@ class App {
 #ifdef NODELOOM_TEST_BUILD
   // Answers for the next save dialogs, used instead of showing it: a path, or nothing for cancel.
   std::deque<std::optional<std::string>> saveDialogAnswers;
+  // Hands a file to the page exactly as a file dropped on the window is handed over.
+  void handOverAsDropped(const std::string& path) {
+    scope_.addDropped(path);
+    handDroppedFileToPage(path);
+  }
 #endif
 
  private:

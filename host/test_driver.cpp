@@ -9,10 +9,12 @@
 //           painted MICROSECONDS STEPS              (the page's first topic is on screen; the
 //                                                    time is CLOCK_MONOTONIC, as the caller's;
 //                                                    STEPS is the page's JSON of its own times)
+//           step NAME MICROSECONDS                  (the host's own start-up steps, same clock:
+//                                                    linked, hooked, and each load event)
 //
-// NODELOOM_TEST_OPEN=PATH hands that file's text to the page at document start, which opens it
-// as the first tab: the start-up benchmark's way to show a large map before the program has an
-// open flow of its own.
+// NODELOOM_TEST_OPEN=PATH opens that file at start, the way a user's drop on the window opens it:
+// once the page says it is ready, the host reads the file and hands it over as a dropped file. The
+// start-up benchmark opens its large map this way.
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -42,6 +44,17 @@ constexpr const char* kConsoleScript = R"JS((() => {
 void say(const std::string& line) {
   std::fputs((line + "\n").c_str(), stdout);
   std::fflush(stdout);
+}
+
+// Taken while the program's statics are made, right after the dynamic linker is done: the
+// benchmark sets it against the process start to see what loading the libraries costs.
+const gint64 kLinkedAt = g_get_monotonic_time();
+
+// The step names of WebKitLoadEvent's values, in their order.
+constexpr const char* kLoadEvents[] = {"loadStarted", "loadRedirected", "loadCommitted", "loadFinished"};
+
+void sayStep(const char* name, gint64 at = g_get_monotonic_time()) {
+  say(std::string("step ") + name + " " + std::to_string(at));
 }
 
 std::string base64Decode(const std::string& text) {
@@ -139,29 +152,24 @@ std::string jsStringLiteral(const std::string& text) {
   return out;
 }
 
-void addOpenFileScript(WebKitUserContentManager* manager) {
+// The file NODELOOM_TEST_OPEN names, or empty. The page learns only that a file will come, so it
+// can say when it is ready for it.
+std::string announceFileToOpen(WebKitUserContentManager* manager) {
   const char* path = g_getenv("NODELOOM_TEST_OPEN");
-  if (path == nullptr || *path == '\0') return;
-  gchar* contents = nullptr;
-  gsize length = 0;
-  GError* error = nullptr;
-  if (!g_file_get_contents(path, &contents, &length, &error)) {
-    std::cerr << "nodeloom-test: cannot read " << path << ": " << error->message << std::endl;
-    g_error_free(error);
-    return;
-  }
-  const std::string source = "window.nodeloomTestOpen = { name: " + jsStringLiteral(path) +
-                             ", text: " + jsStringLiteral(std::string(contents, length)) + " };";
-  g_free(contents);
+  if (path == nullptr || *path == '\0') return "";
+  const std::string source = "window.nodeloomTestOpening = " + jsStringLiteral(path) + ";";
   WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
+  return path;
 }
 
 }  // namespace
 
 void installTestHooks(App& app) {
+  sayStep("linked", kLinkedAt);
+  sayStep("hooked");
   WebKitUserContentManager* manager = app.contentManager();
   WebKitUserScript* script = webkit_user_script_new(kConsoleScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -175,17 +183,27 @@ void installTestHooks(App& app) {
                    }),
                    nullptr);
 
+  // The page says "ready" when it waits for the file to open, and sends its steps once painted.
+  static std::string fileToOpen;
+  fileToOpen = announceFileToOpen(manager);
   webkit_user_content_manager_register_script_message_handler(manager, "nodeloomStartup");
   g_signal_connect(manager, "script-message-received::nodeloomStartup",
-                   G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
+                   G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
                      const gint64 now = g_get_monotonic_time();
-                     GCharPtr steps(jsc_value_to_string(webkit_javascript_result_get_js_value(result)));
-                     say("painted " + std::to_string(now) + " " + steps.get());
+                     GCharPtr text(jsc_value_to_string(webkit_javascript_result_get_js_value(result)));
+                     if (std::string(text.get()) == "ready") {
+                       if (fileToOpen.empty()) return;
+                       sayStep("handingOver", now);
+                       static_cast<App*>(data)->handOverAsDropped(fileToOpen);
+                       fileToOpen.clear();
+                       return;
+                     }
+                     say("painted " + std::to_string(now) + " " + text.get());
                    }),
-                   nullptr);
-  addOpenFileScript(manager);
+                   &app);
 
   g_signal_connect(app.view(), "load-changed", G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+                     sayStep(kLoadEvents[event]);
                      if (event == WEBKIT_LOAD_FINISHED) say(std::string("loaded ") + webkit_web_view_get_uri(view));
                    }),
                    nullptr);

@@ -13,9 +13,17 @@ import { browserPlatform } from "./platform/browserPlatform";
 import { openStorage } from "./platform/indexedDbStorage";
 import "./styles.css";
 
+// Start-up marks, read by the start-up benchmark through the test build; a mark costs nothing
+// worth counting.
+const mark = (name: string) => performance.mark(`nodeloom:${name}`);
+
 async function start() {
-  const platform = browserPlatform(await openStorage());
+  mark("evaluated");
+  const storage = await openStorage();
+  mark("storage");
+  const platform = browserPlatform(storage);
   const editor = createEditor(platform);
+  mark("editor");
   setDropHandler((name, text, size, error) => void editor.run("openDroppedFile", name, text, size, error));
   let afterStart: ((editor: Editor) => void) | null = null;
   if (import.meta.env.MODE === "e2e") {
@@ -35,6 +43,7 @@ async function start() {
       ),
     );
   }
+  mark("rendered");
   // The stored workspace comes back before anything is written, so a start never overwrites the
   // record it is about to restore. Without one, the home screen shows.
   const { recordFound, restoredTabs } = restoreSession(editor);
@@ -45,6 +54,7 @@ async function start() {
     editor.run("newTab");
     editor.store.update((s) => ({ ...s, live: markSaved(s.live) }));
   }
+  mark("restored");
   const keeper = createKeeper(editor, { restoredTabs, saveTabQuietly: (tabId) => saveTabQuietly(editor, tabId) });
   // The host's bounded wait before the window closes covers the session write and every pending
   // backup write alike.

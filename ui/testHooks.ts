@@ -3,7 +3,6 @@
 import type { MapDocument } from "../core/model";
 import { layoutDocument } from "../core/layout";
 import { normalizeLoadedDocument } from "../core/normalize";
-import { readDocumentFile } from "../core/readDocumentFile";
 import { createEditor, type Editor } from "../workspace/editor";
 import { standInPlatform } from "../workspace/platform";
 import { counterIds } from "../workspace/testDriver";
@@ -80,45 +79,66 @@ export function installTestHooks(editor: Editor): void {
 
 interface StartupChannel {
   webkit?: { messageHandlers?: { nodeloomStartup?: { postMessage(value: unknown): void } } };
-  nodeloomTestOpen?: { name: string; text: string };
+  /** Set by the test host at document start when it will hand a file over once the page is ready. */
+  nodeloomTestOpening?: string;
+  nodeloomDroppedFile?: (name: string, text: string, size: number, error: string) => void;
 }
 
 /**
- * Start-up hooks of the test build, run once the editor shows its first map. A file the test host
- * handed over (`nodeloomTestOpen`) is opened as the first tab, as an open flow would; then the
- * host hears when the first topic is on screen, which is where the start-up benchmark stops its
- * clock.
+ * Start-up hooks of the test build, run once the editor shows its first map. Then the host hears
+ * when the first topic is on screen, which is where the start-up benchmark stops its clock.
+ *
+ * When the test host was given a file (`nodeloomTestOpening` names it), the page says "ready"
+ * and the host hands the file over exactly as it hands over a file dropped on the window: it
+ * reads it without blocking and calls the page's drop hook with the name and text, which opens it
+ * through the editor's own open path. The first topic counted is then one of that map.
  */
 export function afterStart(editor: Editor): void {
   const w = window as unknown as StartupChannel;
   // Milliseconds since the page's time origin at each step, for the benchmark's breakdown.
-  const steps: Record<string, number> = { started: performance.now() };
-  const handed = w.nodeloomTestOpen;
-  if (handed) {
-    delete w.nodeloomTestOpen;
-    const doc = readDocumentFile(handed.name.split("/").pop() ?? handed.name, handed.text);
-    steps.read = performance.now();
-    if (doc) {
-      const file = normalizeLoadedDocument(doc, editor.measurer);
-      steps.laidOut = performance.now();
-      loadTabState(editor, { file, filePath: handed.name, isSaved: true, undoStack: [], redoStack: [] });
-      steps.shown = performance.now();
-    }
+  const steps: Record<string, number> = {};
+  // What came before: the page's own load (navigation timing), its style sheet and scripts
+  // arriving, and the marks the start-up left on the way.
+  const [navigation] = performance.getEntriesByType("navigation") as PerformanceNavigationTiming[];
+  if (navigation) {
+    steps.fetchStart = navigation.fetchStart;
+    steps.responseEnd = navigation.responseEnd;
+    steps.domInteractive = navigation.domInteractive;
   }
+  for (const entry of performance.getEntriesByType("resource") as PerformanceResourceTiming[]) {
+    const kind = /\.css$/.test(entry.name) ? "css" : /\/index-[^/]*\.js$/.test(entry.name) ? "script" : null;
+    if (kind) steps[`${kind}Arrived`] = entry.responseEnd;
+  }
+  for (const entry of performance.getEntriesByType("mark"))
+    if (entry.name.startsWith("nodeloom:")) steps[entry.name.slice("nodeloom:".length)] = entry.startTime;
+  steps.started = performance.now();
   const channel = w.webkit?.messageHandlers?.nodeloomStartup;
   if (!channel) return;
   // A frame's callbacks run before it is painted; a task queued from the frame after the one
   // that first holds a topic runs once that topic has been painted.
   const watch = () => {
+    steps.firstFrame ??= performance.now();
     if (document.querySelector(".topic")) {
+      steps.topicFrame = performance.now();
       requestAnimationFrame(() =>
         setTimeout(() => {
           steps.painted = performance.now();
           channel.postMessage(JSON.stringify(steps));
         }, 0),
       );
-    }
-    else requestAnimationFrame(watch);
+    } else requestAnimationFrame(watch);
   };
-  requestAnimationFrame(watch);
+  if (!w.nodeloomTestOpening) {
+    requestAnimationFrame(watch);
+    return;
+  }
+  // The drop hook main.tsx installed, run as it is, with the open's end awaited for the steps.
+  w.nodeloomDroppedFile = (name, text, size, error) => {
+    steps.handed = performance.now();
+    void Promise.resolve(editor.run("openDroppedFile", name, text, size, error)).then(() => {
+      steps.shown = performance.now();
+      requestAnimationFrame(watch);
+    });
+  };
+  channel.postMessage("ready");
 }
