@@ -387,7 +387,7 @@ export function buildCullIndex(doc: MapDocument, topics: readonly MapNode[]): Cu
 }
 
 /** Past this many changed topics and edges, building afresh is cheaper than testing them all in every query. */
-const MAX_EXTRA = 512;
+const MAX_EXTRA = 4096;
 
 /**
  * Parts for `doc`, whose visible topics are `topics`: the same topics in the same places as in
