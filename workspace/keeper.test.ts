@@ -101,6 +101,42 @@ describe("session record", () => {
     expect(measured.filter((text) => text.startsWith("Topic"))).toEqual([]);
   });
 
+  it("prepares one sliced write at a time; writes asked for meanwhile become one write of the newest state", async () => {
+    const platform = standInPlatform({ records: { nodeloom_settings: JSON.stringify({ locale: "en" }) } });
+    const editor = createEditor(platform, { newId: counterIds(), confirmUnsaved: async () => true });
+    // A clock that moves at every reading ends a slice at every check, as a large map's texts do.
+    let clock = 0;
+    const texts = createDocumentTexts(() => (clock += 10));
+    let preparing = 0;
+    let most = 0;
+    const prepare = texts.prepare;
+    texts.prepare = (docs, pause) => {
+      const ready = prepare(docs, pause);
+      if (ready === null) return null;
+      most = Math.max(most, ++preparing);
+      return ready.finally(() => preparing--);
+    };
+    (editor as { texts: typeof texts }).texts = texts;
+    restoreSession(editor);
+    const keeper = createKeeper(editor);
+    editor.run("newTab");
+    for (let i = 0; i < 400; i++) editor.run("addChild");
+    for (let round = 0; round < 4; round++) {
+      editor.run("updateNode", "root", { text: `Round ${round}` });
+      platform.advance(SESSION_MAX_WAIT);
+      await settle();
+    }
+    for (let i = 0; i < 400 && preparing > 0; i++) {
+      platform.advance(1);
+      await settle();
+    }
+    expect(most).toBe(1);
+    const stored = JSON.parse(platform.storage.snapshot()[sessionKey]);
+    const tab = stored.tabDocs[stored.activeTabId];
+    expect(tab.file.nodes.root.text).toBe("Round 3");
+    keeper.stop();
+  });
+
   it("writes once changes settle and at most SESSION_MAX_WAIT after the first, never during a drag", async () => {
     const t = start();
     t.newTab("Map");

@@ -78,14 +78,38 @@ export function createKeeper(editor: Editor, options: KeeperOptions = {}): Keepe
       if (!ok && lastWritten === text) lastWritten = null;
     });
   };
+  // One sliced write prepares its texts at a time. On a large map preparing takes longer than the
+  // wait between writes while the user keeps editing; overlapping preparations would each hold a
+  // version of the map and its texts. A write asked for meanwhile runs once the current one is
+  // stored, with the state as it is then.
+  let preparing = false;
+  let askedWhilePreparing = false;
+  let stopped = false;
   const writeSession = (sliced = true) => {
+    if (sliced && preparing) {
+      askedWhilePreparing = true;
+      return;
+    }
     sessionDirty = false;
     const s = store.getState();
     if (s.settings.restoreLastSession === false) return;
     const seq = ++issued;
     const ready = sliced ? texts.prepare(sessionDocuments(s), pause) : null;
-    if (ready === null) store_(s, seq);
-    else void ready.then(() => store_(s, seq));
+    if (ready === null) {
+      store_(s, seq);
+      return;
+    }
+    preparing = true;
+    void ready.then(() => {
+      store_(s, seq);
+      preparing = false;
+      if (askedWhilePreparing && !stopped) {
+        askedWhilePreparing = false;
+        // As the debounced write does: never while a pointer gesture is under way.
+        if (store.getState().gesture.kind !== "none") sessionDirty = true;
+        else writeSession();
+      }
+    });
   };
   const session = createDebounced(timers, SESSION_DELAY, SESSION_MAX_WAIT, () => {
     if (store.getState().gesture.kind !== "none") sessionDirty = true;
@@ -241,6 +265,7 @@ export function createKeeper(editor: Editor, options: KeeperOptions = {}): Keepe
     },
     backupNow: () => takeBackup(true),
     stop() {
+      stopped = true;
       unsubscribe();
       session.cancel();
       if (saveTimer !== null) timers.clearTimeout(saveTimer);
