@@ -118,13 +118,12 @@ class Moves {
   private readonly ids: string[] = [];
   // Recorded dx, dy, then anchor dx, dy per move: room for every topic, so it never grows.
   private readonly coords: Float64Array;
-  private readonly ownsScratch: boolean;
 
   constructor(private readonly count: number) {
     // Steps are made one after another; should two ever overlap, the second gets its own array.
-    this.ownsScratch = scratchOwner === null;
-    this.coords = this.ownsScratch ? scratch.float("coords", 4 * count) : new Float64Array(4 * count);
-    if (this.ownsScratch) scratchOwner = this;
+    const free = scratchOwner === null;
+    this.coords = free ? scratch.float("coords", 4 * count) : new Float64Array(4 * count);
+    if (free) scratchOwner = this;
   }
 
   /** Hands the kept array back; the collected moves are not read any more. */
