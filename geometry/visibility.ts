@@ -94,11 +94,9 @@ function soundVisibleTopics(doc: MapDocument): MapNode[] | null {
       const childIds = childIdsOf(node);
       if (childIds.length > 1 && repeats(childIds)) return false;
       for (let k = 0; k < childIds.length; k++) {
-        const childId = childIds[k];
-        if (!Object.hasOwn(nodes, childId)) continue;
-        const child = nodes[childId];
-        if (child === null || typeof child !== "object" || child.parentId !== node.id || child.id !== childId) return false;
-        stack.push(child);
+        const child = soundChild(nodes, node, childIds[k]);
+        if (child === null) return false;
+        if (child !== undefined) stack.push(child);
       }
     }
     return true;
@@ -118,6 +116,17 @@ function soundVisibleTopics(doc: MapDocument): MapNode[] | null {
     if (node.id !== ids[i] || (parentId === null && node.parentId !== null) || !walk(node)) return null;
   }
   return result;
+}
+
+/**
+ * The topic `parent` lists as `childId` in a sound tree: undefined when no topic has that id,
+ * null at the first sign of an unsound one (a record that is not a topic of that id, or one that
+ * names another parent).
+ */
+function soundChild(nodes: MapDocument["nodes"], parent: MapNode, childId: string): MapNode | null | undefined {
+  if (!Object.hasOwn(nodes, childId)) return undefined;
+  const child = nodes[childId];
+  return child === null || typeof child !== "object" || child.parentId !== parent.id || child.id !== childId ? null : child;
 }
 
 // Whether a child list names an id twice; short lists are compared pairwise.
@@ -178,15 +187,43 @@ function soundOutlineRows(doc: MapDocument): OutlineRows | null {
     const childIds = childIdsOf(node);
     if (childIds.length > 1 && repeats(childIds)) return null;
     for (let k = childIds.length - 1; k >= 0; k--) {
-      const childId = childIds[k];
-      if (!Object.hasOwn(nodes, childId)) continue;
-      const child = nodes[childId];
-      if (child === null || typeof child !== "object" || child.parentId !== node.id || child.id !== childId) return null;
+      const child = soundChild(nodes, node, childIds[k]);
+      if (child === null) return null;
+      if (child === undefined) continue;
       stack.push(child);
       depths.push(depth + 1);
     }
   }
   return rows;
+}
+
+/**
+ * Puts changed records into a list of topic records in place of their older ones. The places of
+ * the list's topics by id are made at the first patch after the list was built (`rebuilt`): edits
+ * that change the tree build the list again anyway, while a drag patches the same list at every move.
+ */
+class RecordPatcher {
+  private places: Map<string, number> | null = null;
+
+  rebuilt(): void {
+    this.places = null;
+  }
+
+  /** `list` with the changed records in place; `list` itself when none of them is in it. */
+  patch(list: MapNode[], changed: ReadonlyMap<string, MapNode>): MapNode[] {
+    if (this.places === null) {
+      this.places = new Map();
+      for (let i = 0; i < list.length; i++) this.places.set(list[i].id, i);
+    }
+    let patched: MapNode[] | null = null;
+    for (const [id, node] of changed) {
+      const i = this.places.get(id);
+      if (i === undefined) continue;
+      patched ??= list.slice();
+      patched[i] = node;
+    }
+    return patched ?? list;
+  }
 }
 
 /**
@@ -198,28 +235,15 @@ export function createVisibleTopics(changedTopics: ChangedTopics = compareTopics
   let lastDoc: MapDocument | null = null;
   let lastFocus: string | null = null;
   let last: MapNode[] = [];
-  // Places in the list by id, made at the first patch after a full walk: edits that change the
-  // tree walk again anyway, while a drag patches the same list at every move.
-  let places: Map<string, number> | null = null;
+  const patcher = new RecordPatcher();
   return (doc, focusId) => {
     if (doc === lastDoc && focusId === lastFocus) return last;
     const changed = lastDoc !== null && focusId === lastFocus ? changedTopics(lastDoc, doc) : null;
     if (changed === null) {
       last = visibleTopics(doc, focusId);
-      places = null;
+      patcher.rebuilt();
     } else if (changed.size > 0) {
-      if (places === null) {
-        places = new Map();
-        for (let i = 0; i < last.length; i++) places.set(last[i].id, i);
-      }
-      let patched: MapNode[] | null = null;
-      for (const [id, node] of changed) {
-        const i = places.get(id);
-        if (i === undefined) continue;
-        patched ??= last.slice();
-        patched[i] = node;
-      }
-      if (patched) last = patched;
+      last = patcher.patch(last, changed);
     }
     lastDoc = doc;
     lastFocus = focusId;
@@ -234,26 +258,16 @@ export function createVisibleTopics(changedTopics: ChangedTopics = compareTopics
 export function createOutlineRows(changedTopics: ChangedTopics = compareTopics): (doc: MapDocument) => OutlineRows {
   let lastDoc: MapDocument | null = null;
   let last: OutlineRows = { nodes: [], depths: [] };
-  let places: Map<string, number> | null = null;
+  const patcher = new RecordPatcher();
   return (doc) => {
     if (doc === lastDoc) return last;
     const changed = lastDoc !== null ? changedTopics(lastDoc, doc) : null;
     if (changed === null) {
       last = outlineRows(doc);
-      places = null;
+      patcher.rebuilt();
     } else if (changed.size > 0) {
-      if (places === null) {
-        places = new Map();
-        for (let i = 0; i < last.nodes.length; i++) places.set(last.nodes[i].id, i);
-      }
-      let patched: MapNode[] | null = null;
-      for (const [id, node] of changed) {
-        const i = places.get(id);
-        if (i === undefined) continue;
-        patched ??= last.nodes.slice();
-        patched[i] = node;
-      }
-      if (patched) last = { nodes: patched, depths: last.depths };
+      const nodes = patcher.patch(last.nodes, changed);
+      if (nodes !== last.nodes) last = { nodes, depths: last.depths };
     }
     lastDoc = doc;
     return last;
