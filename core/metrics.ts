@@ -199,16 +199,9 @@ export function layoutSizesInto(
   heights[0] = size.h;
   // Every other topic's size is memoised on its look, per measurer: a layout run after one edit
   // measures only the topics whose look changed, not the thousands that merely moved.
-  const measurerKey = measurer ?? ESTIMATE;
-  let memo = layoutSizes.get(measurerKey);
-  if (memo === undefined) layoutSizes.set(measurerKey, (memo = createLookMemo()));
+  const memo = sizeMemo(measurer);
   for (let i = 1; i < nodes.length; i++) {
-    let known = memo.get(nodes[i]);
-    if (known === undefined) {
-      known = { w: 0, h: 0 };
-      sizeInto(nodes[i], false, false, measurer, known);
-      memo.set(nodes[i], known);
-    }
+    const known = memoSize(memo, nodes[i], measurer);
     widths[i] = known.w;
     heights[i] = known.h;
   }
@@ -220,15 +213,27 @@ export function layoutSizesInto(
  * slices while nobody waits, instead of all at once by its first edit.
  */
 export function primeLayoutSizes(nodes: readonly MapNode[], measurer: TextMeasurer | null | undefined): void {
+  const memo = sizeMemo(measurer);
+  for (const node of nodes) memoSize(memo, node, measurer);
+}
+
+/** The memo of topic sizes for one measurer. */
+function sizeMemo(measurer: TextMeasurer | null | undefined): LookMemo<NodeSize> {
   const measurerKey = measurer ?? ESTIMATE;
   let memo = layoutSizes.get(measurerKey);
   if (memo === undefined) layoutSizes.set(measurerKey, (memo = createLookMemo()));
-  for (const node of nodes) {
-    if (memo.get(node) !== undefined) continue;
-    const known = { w: 0, h: 0 };
+  return memo;
+}
+
+/** A (non-root) topic's size from the memo, measured and kept there when it is not known yet. */
+function memoSize(memo: LookMemo<NodeSize>, node: MapNode, measurer: TextMeasurer | null | undefined): NodeSize {
+  let known = memo.get(node);
+  if (known === undefined) {
+    known = { w: 0, h: 0 };
     sizeInto(node, false, false, measurer, known);
     memo.set(node, known);
   }
+  return known;
 }
 
 /** Stands for "no measurer" (the code-unit estimate) as a key of `layoutSizes`. */
