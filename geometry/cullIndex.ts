@@ -260,13 +260,10 @@ function topicBoxes(boxes: Float64Array, topics: readonly MapNode[], previous: I
       // A topic the last list did not have; the walk goes on where it stood.
       j = -j - 1;
     } else if (j < prev.length) {
-      const old = prev[j];
-      if (old === node || sameLook(old, node)) hh = (prevBoxes![4 * j + 3] - prevBoxes![4 * j + 1]) / 2;
+      hh = keptHalfHeight(prevBoxes!, j, prev[j], node);
       j++;
     }
-    if (!(hh >= 0)) hh = halfHeightBound(node);
-    const { dx, dy } = node.position;
-    setBox(boxes, i, dx - HALF_WIDTH, dy - hh, dx + HALF_WIDTH, dy + hh);
+    topicBox(boxes, i, node, hh);
   }
 }
 
@@ -403,7 +400,6 @@ function patchParts(parts: IndexParts, doc: MapDocument, topics: readonly MapNod
   const edgeBoxes = parts.edgeGrid.boxes;
   const topicExtra = new Set(parts.topicExtra);
   const edgeExtra = new Set(parts.edgeExtra);
-  const box = new Float64Array(4);
   let linksMoved = false;
   for (const [id, node] of changed) {
     if (parts.ends.has(id)) linksMoved = true;
@@ -414,9 +410,7 @@ function patchParts(parts: IndexParts, doc: MapDocument, topics: readonly MapNod
     }
     const i = lookup.places.get(id);
     if (i === undefined) continue;
-    const old = parts.topics[i];
-    const hh = sameLook(old, node) ? (topicBoxes[4 * i + 3] - topicBoxes[4 * i + 1]) / 2 : NaN;
-    topicBoxes.set(singleBox(box, node, hh >= 0 ? hh : halfHeightBound(node)), 4 * i);
+    topicBox(topicBoxes, i, node, keptHalfHeight(topicBoxes, i, parts.topics[i], node));
     topicExtra.add(i);
     for (let e = edgeStart[i]; e < edgeStart[i + 1]; e++) {
       edgeBox(edgeBoxes, e, node, edgeChild[e], pad);
@@ -428,12 +422,17 @@ function patchParts(parts: IndexParts, doc: MapDocument, topics: readonly MapNod
   return linksMoved ? { ...next, ...linkParts(doc, topics, new Buffers()) } : next;
 }
 
-function singleBox(box: Float64Array, node: MapNode, hh: number): Float64Array {
-  const { dx, dy } = node.position;
-  setBox(box, 0, dx - HALF_WIDTH, dy - hh, dx + HALF_WIDTH, dy + hh);
-  return box;
+/** Half the height of box `j`, drawn for `old`, when `node` looks the same; NaN otherwise. */
+function keptHalfHeight(boxes: Float64Array, j: number, old: MapNode, node: MapNode): number {
+  return old === node || sameLook(old, node) ? (boxes[4 * j + 3] - boxes[4 * j + 1]) / 2 : NaN;
 }
 
+/** Topic `i`'s box: its centre, half the widest box across, `hh` (or, when that is not a height, the bound) up and down. */
+function topicBox(boxes: Float64Array, i: number, node: MapNode, hh: number): void {
+  if (!(hh >= 0)) hh = halfHeightBound(node);
+  const { dx, dy } = node.position;
+  setBox(boxes, i, dx - HALF_WIDTH, dy - hh, dx + HALF_WIDTH, dy + hh);
+}
 function lookupOf(parts: IndexParts): NonNullable<IndexParts["lookup"]> {
   const places = new Map<string, number>();
   parts.topics.forEach((node, i) => places.set(node.id, i));
