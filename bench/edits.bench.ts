@@ -8,7 +8,7 @@ import { createEditor } from "../workspace/editor";
 import { standInPlatform } from "../workspace/platform";
 import { loadTabState, showPlaceholderEditor } from "../workspace/tabs";
 import { counterIds } from "../workspace/testDriver";
-import { syntheticMap } from "./synthetic";
+import { benchTopics, syntheticMap } from "./synthetic";
 
 const SIZES = (process.env.SIZES ?? "10000,50000").split(",").map(Number);
 
@@ -24,26 +24,7 @@ for (const size of SIZES) {
   store.drawn();
 
   const d0 = store.getState().live.document;
-  const ids = Object.keys(d0.nodes);
-  const count = (id: string) => {
-    let n = 0;
-    const stack = [id];
-    while (stack.length) {
-      const x = stack.pop()!;
-      n++;
-      stack.push(...d0.nodes[x].childIds);
-    }
-    return n;
-  };
-  let branch = ids[1];
-  let best = Infinity;
-  for (const id of ids.slice(1, 2000)) {
-    if (d0.nodes[id].parentId === null) continue;
-    const n = count(id);
-    if (Math.abs(n - 1000) < best) [best, branch] = [Math.abs(n - 1000), id];
-  }
-  const leaf = ids.find((id, i) => i > ids.length / 2 && d0.nodes[id].childIds.length === 0 && d0.nodes[id].parentId !== null)!;
-  const renamed = d0.nodes[branch].childIds[0];
+  const { branch, branchSize, leaf, renamed } = benchTopics(d0);
 
   const samples = new Map<string, number[]>();
   const time = (name: string, step: () => void) => {
@@ -75,6 +56,6 @@ for (const size of SIZES) {
     const sorted = list.slice(3).sort((a, b) => a - b);
     rows[name] = `${sorted[Math.floor(sorted.length / 2)].toFixed(2)} ms (fastest ${sorted[0].toFixed(2)})`;
   }
-  console.log(`${size.toLocaleString("en")} topics, branch of ${count(branch)}: edit, layout, commit and derived data, median`);
+  console.log(`${size.toLocaleString("en")} topics, branch of ${branchSize}: edit, layout, commit and derived data, median`);
   console.table(rows);
 }

@@ -63,18 +63,7 @@ const pageScript = `async (profile, only, sidebar) => {
   await painted();
 
   const doc = () => t.state().live.document;
-  const d0 = doc();
-  const count = (id) => { let n = 0; const stack = [id]; while (stack.length) { const x = stack.pop(); n++; stack.push(...d0.nodes[x].childIds); } return n; };
-  const ids = Object.keys(d0.nodes);
-  const inTree = ids.filter((id) => { let x = id; while (d0.nodes[x].parentId !== null) x = d0.nodes[x].parentId; return x === d0.rootId; });
-  // The branch whose size is nearest 1,000, a leaf outside it, a leaf inside it, one of its children.
-  let branch = inTree[1], best = Infinity;
-  for (const id of inTree.slice(1, 2000)) { const n = count(id); if (Math.abs(n - 1000) < best) { best = Math.abs(n - 1000); branch = id; } }
-  const inside = new Set(); { const stack = [branch]; while (stack.length) { const x = stack.pop(); inside.add(x); stack.push(...d0.nodes[x].childIds); } }
-  const leaves = inTree.filter((id) => d0.nodes[id].childIds.length === 0);
-  const leaf = leaves.find((id, i) => i > leaves.length / 2 && !inside.has(id));
-  const innerLeaf = [...inside].find((id) => d0.nodes[id].childIds.length === 0);
-  const renamed = d0.nodes[branch].childIds[0];
+  const { branch, branchSize, leaf, innerLeaf, renamed } = window.benchTopics;
   const centreOn = async (id) => {
     const area = document.querySelector(".canvas-area").getBoundingClientRect();
     const p = doc().nodes[id].position;
@@ -144,7 +133,7 @@ const pageScript = `async (profile, only, sidebar) => {
     const work = [...r.work].sort((a, b) => a - b);
     summary[name] = { median: sorted[Math.floor(sorted.length / 2)], worst: sorted[sorted.length - 1], work: work[Math.floor(work.length / 2)] };
   }
-  return { firstDrawing, branchSize: inside.size, drawn: document.querySelectorAll(".topic").length, summary };
+  return { firstDrawing, branchSize, drawn: document.querySelectorAll(".topic").length, summary };
 }`;
 
 interface TraceEvent {

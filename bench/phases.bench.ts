@@ -18,12 +18,7 @@ const pageScript = `async () => {
   const t = { run: (...a) => editor.run(...a) };
   store.drawn();
   delete window.benchMap;
-  const d0 = store.getState().live.document;
-  const ids = Object.keys(d0.nodes);
-  const count = (id) => { let n = 0; const st = [id]; while (st.length) { const x = st.pop(); n++; st.push(...d0.nodes[x].childIds); } return n; };
-  let branch = ids[1], best = Infinity;
-  for (const id of ids.slice(1, 2000)) { if (d0.nodes[id].parentId === null) continue; const n = count(id); if (Math.abs(n - 1000) < best) { best = Math.abs(n - 1000); branch = id; } }
-  const leaf = ids.find((id, i) => i > ids.length / 2 && d0.nodes[id].childIds.length === 0 && d0.nodes[id].parentId !== null);
+  const { branch, leaf, renamed } = window.benchTopics;
   const acc = {};
   const time = (k, f) => { const s = performance.now(); f(); (acc[k] ??= []).push(performance.now() - s); };
   const step = (name, f) => {
@@ -46,7 +41,7 @@ const pageScript = `async () => {
     step("delete leaf undo", () => t.run("undo"));
     step("delete leaf redo", () => t.run("redo"));
     t.run("undo");
-    step("rename", () => t.run("updateNode", d0.nodes[branch].childIds[0], { text: "Renamed " + i }));
+    step("rename", () => t.run("updateNode", renamed, { text: "Renamed " + i }));
     await new Promise((r) => setTimeout(r, 0));
   }
   // Layout by itself: the whole map placed afresh (every topic measured before, as after an edit),
@@ -56,7 +51,6 @@ const pageScript = `async () => {
   hooks.layout(current);
   for (let i = 0; i < 30; i++) {
     time("layout, whole map", () => hooks.layout(current));
-    const renamed = d0.nodes[branch].childIds[0];
     const edited = { ...current, nodes: { ...current.nodes, [renamed]: { ...current.nodes[renamed], text: "Layout " + i } } };
     time("layout after a new title", () => hooks.layout(edited));
   }

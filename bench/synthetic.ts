@@ -78,3 +78,45 @@ export function syntheticMap(count: number, seed = 1): MapDocument {
   }
   return { ...base, fileName: `Synthetic ${count}`, nodes, relationships };
 }
+
+/** The topics the edit benchmarks work on, picked the same way for every benchmark. */
+export interface BenchTopics {
+  /** The branch of the root's tree whose size is nearest 1,000 topics, and that size. */
+  branch: string;
+  branchSize: number;
+  /** A leaf of the root's tree outside the branch, from the second half of the map. */
+  leaf: string;
+  /** A leaf inside the branch, and the branch's first child. */
+  innerLeaf: string;
+  renamed: string;
+}
+
+export function benchTopics(doc: MapDocument): BenchTopics {
+  const nodes = doc.nodes;
+  const subtree = (id: string): string[] => {
+    const found: string[] = [];
+    const stack = [id];
+    while (stack.length > 0) {
+      const x = stack.pop()!;
+      found.push(x);
+      stack.push(...nodes[x].childIds);
+    }
+    return found;
+  };
+  const inTree = Object.keys(nodes).filter((id) => {
+    let x = id;
+    while (nodes[x].parentId !== null) x = nodes[x].parentId!;
+    return x === doc.rootId;
+  });
+  let branch = inTree[1];
+  let best = Infinity;
+  for (const id of inTree.slice(1, 2000)) {
+    const gap = Math.abs(subtree(id).length - 1000);
+    if (gap < best) [best, branch] = [gap, id];
+  }
+  const inside = new Set(subtree(branch));
+  const leaves = inTree.filter((id) => nodes[id].childIds.length === 0);
+  const leaf = leaves.find((id, i) => i > leaves.length / 2 && !inside.has(id))!;
+  const innerLeaf = [...inside].find((id) => nodes[id].childIds.length === 0)!;
+  return { branch, branchSize: inside.size, leaf, innerLeaf, renamed: nodes[branch].childIds[0] };
+}
