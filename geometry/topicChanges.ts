@@ -2,7 +2,7 @@
 // edit replaces the records of the topics it touches and keeps every other record as it was, so
 // comparing records by identity finds the touched topics without looking inside the others.
 
-import { recordKeys } from "../core/access";
+import { changedIdsSince, recordKeys } from "../core/access";
 import { type MapDocument, type MapNode } from "../core/model";
 import { childIdsOf, parentIdOf } from "../core/access";
 
@@ -47,10 +47,39 @@ export function createChangedTopics(): ChangedTopics {
   };
 }
 
+/**
+ * `compare` when the record's own change list names every id that may differ: only those are
+ * looked at. A listed topic that one side lacks was added or removed, which changes the tree.
+ */
+function compareListed(prev: MapDocument, next: MapDocument, listed: readonly string[], changed: Map<string, MapNode>): Map<string, MapNode> | null {
+  const limit = Math.max(16, recordKeys(next.nodes).length * MAX_SHARE);
+  for (let i = 0; i < listed.length; i++) {
+    const id = listed[i];
+    if (!Object.hasOwn(prev.nodes, id) || !Object.hasOwn(next.nodes, id)) return null;
+    const a = prev.nodes[id];
+    const b = next.nodes[id];
+    if (a === b) continue;
+    if (!sameTreePlace(a, b)) return null;
+    changed.set(id, b);
+    if (changed.size > limit) return null;
+  }
+  return changed;
+}
+
+// Whether two records of one topic hold it at the same place in the tree.
+function sameTreePlace(a: MapNode, b: MapNode): boolean {
+  return !(
+    a == null || b == null || a.id !== b.id || parentIdOf(a) !== parentIdOf(b) ||
+    a.isCollapsed !== b.isCollapsed || !sameChildren(a, b)
+  );
+}
+
 function compare(prev: MapDocument, next: MapDocument): Map<string, MapNode> | null {
   if (prev.rootId !== next.rootId) return null;
   const changed = new Map<string, MapNode>();
   if (prev.nodes === next.nodes) return changed;
+  const listed = changedIdsSince(prev.nodes, next.nodes);
+  if (listed !== null) return compareListed(prev, next, listed, changed);
   // Key lists are memoised on their records, and a record built from another by copying often
   // shares its list: the same list needs no comparison of its order.
   const before = recordKeys(prev.nodes);
@@ -65,12 +94,7 @@ function compare(prev: MapDocument, next: MapDocument): Map<string, MapNode> | n
     const a = prev.nodes[id];
     const b = next.nodes[id];
     if (a === b) continue;
-    if (
-      a == null || b == null || a.id !== b.id || parentIdOf(a) !== parentIdOf(b) ||
-      a.isCollapsed !== b.isCollapsed || !sameChildren(a, b)
-    ) {
-      return null;
-    }
+    if (!sameTreePlace(a, b)) return null;
     changed.set(id, b);
     if (changed.size > limit) return null;
   }
