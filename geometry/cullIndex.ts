@@ -305,14 +305,28 @@ function edgeBox(boxes: Float64Array, e: number, parent: MapNode, child: MapNode
 
 // A cross-link stays inside the box of its ends and control point; its arrowhead reaches six
 // stroke widths past the end. Only the topics that cross-links name are looked up.
-function linkParts(doc: MapDocument, topics: readonly MapNode[], buffers: Buffers) {
+function linkParts(doc: MapDocument, topics: readonly MapNode[], buffers: Buffers, where?: ListSplice["where"]) {
   const relationships = Array.isArray(doc.relationships) ? doc.relationships : [];
   const named = new Map<string, MapNode | null>();
   for (const r of relationships) {
     named.set(r.fromId, null);
     named.set(r.toId, null);
   }
-  if (named.size > 0) for (const node of topics) if (named.has(node.id)) named.set(node.id, node);
+  // Where the list can say where a topic stands, the named ones are looked up there instead of
+  // walking the whole list.
+  let found = false;
+  if (where !== undefined && named.size > 0) {
+    found = true;
+    for (const id of named.keys()) {
+      const i = where(id);
+      if (i === null) {
+        found = false;
+        break;
+      }
+      if (i !== undefined) named.set(id, topics[i]);
+    }
+  }
+  if (!found && named.size > 0) for (const node of topics) if (named.has(node.id)) named.set(node.id, node);
   const links: CrossLinkItem[] = [];
   relationships.forEach((relationship, i) => {
     const from = named.get(relationship.fromId);
@@ -415,10 +429,10 @@ export function buildCullIndex(doc: MapDocument, topics: readonly MapNode[]): Cu
 const MAX_EXTRA = 4096;
 /**
  * Past this many items tested by every query, their grid is made again from the boxes as they
- * are: a pass over typed arrays that reads no record, where testing them all would slow every
- * pan frame.
+ * are: a pass over typed arrays that reads no record. Testing a box costs a few comparisons, so a
+ * query pays some microseconds for these; a new grid costs about a millisecond at 10,000 topics.
  */
-const REGRID = 512;
+const REGRID = 4096;
 
 /** `parts` with the grids made again where too many items are tested by every query. */
 function settled(parts: IndexParts): IndexParts {
@@ -600,7 +614,7 @@ function spliceParts(
     ...parts, topics, topicBoxes, edgeStart: edgeStart.subarray(0, count + 1), edgeParent: edgeParent.subarray(0, edges),
     edgeSlot: edgeSlot.subarray(0, edges), edgeChild, topicExtra: [...topicExtra], edgeExtra: [...edgeExtra], lookup: null, generation,
   });
-  return linksMoved ? { ...next, ...linkParts(doc, topics, new Buffers()) } : next;
+  return linksMoved ? { ...next, ...linkParts(doc, topics, new Buffers(), splice.where) } : next;
 }
 
 /** Half the height of box `j`, drawn for `old`, when `node` looks the same; NaN otherwise. */
