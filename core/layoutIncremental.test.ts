@@ -5,6 +5,7 @@ import { copyRecord, layoutDocument, layoutFreshDocument } from "./layout";
 import { layoutAfterChange } from "./layoutIncremental";
 import type { TextMeasurer } from "./metrics";
 import { createDocument, type MapDocument, type MapNode } from "./model";
+import { isAncestor } from "./subtree";
 import { addChild, addSibling, deleteNode, updateNode, type Edit, type EditDeps, type EditView } from "./operations";
 
 // A measurer of its own, so that its sizes never mix with the estimate's in the size memo.
@@ -53,20 +54,53 @@ const soundDocument = fc
   });
 
 const editStep = fc.record({
-  kind: fc.constantFrom("child", "sibling", "delete", "rename", "collapse"),
+  kind: fc.constantFrom("child", "sibling", "delete", "rename", "collapse", "move", "vanish", "return"),
   target: fc.nat(),
+  other: fc.nat(),
   text: fc.constantFrom(...TITLES),
 });
 
+/**
+ * Edits no single operation makes but the layout must follow: a branch moved under another
+ * topic or out as a floating one, a topic's record dropped while its parent still lists it (its
+ * children left without a parent), and such a record coming back.
+ */
+function rewired(kind: string, doc: MapDocument, target: string, other: string, vanished: MapNode[]): MapDocument | null {
+  const nodes = copyRecord(doc.nodes);
+  const node = nodes[target];
+  if (kind === "return") {
+    const back = vanished.pop();
+    if (back === undefined || Object.hasOwn(nodes, back.id)) return null;
+    // Children that went elsewhere meanwhile are no longer its own: listing them would break the tree.
+    nodes[back.id] = { ...back, childIds: back.childIds.filter((c) => nodes[c]?.parentId === back.id) };
+    return { ...doc, nodes: { ...nodes } };
+  }
+  if (target === doc.rootId) return null;
+  if (kind === "vanish") {
+    vanished.push(node);
+    const { [target]: _gone, ...rest } = nodes;
+    return { ...doc, nodes: rest };
+  }
+  // Moves under `other`, or out as a floating topic when `other` is the topic itself.
+  const parentId = other === target ? null : other;
+  if (parentId !== null && (isAncestor(doc, target, parentId) || nodes[target].parentId === parentId)) return null;
+  const oldParent = node.parentId === null ? undefined : nodes[node.parentId];
+  if (oldParent) nodes[oldParent.id] = { ...oldParent, childIds: oldParent.childIds.filter((c) => c !== target) };
+  if (parentId !== null) nodes[parentId] = { ...nodes[parentId], childIds: [...nodes[parentId].childIds, target] };
+  nodes[target] = { ...node, parentId };
+  return { ...doc, nodes };
+}
+
 /** Runs an operation with a layout that hands back the document as built, before any placing. */
-function unplaced(kind: string, doc: MapDocument, target: string, text: string, newId: () => string): MapDocument | null {
+function unplaced({ kind, text }: Step, doc: MapDocument, target: string, other: string, newId: () => string): MapDocument | null {
   const deps: EditDeps = { translate: () => "New Topic", locale: "en", layout: (d) => d, newId };
   const view: EditView = { document: doc, selection: [target], primarySelection: target };
   let edit: Edit | null;
   if (kind === "child") edit = addChild(view, deps);
   else if (kind === "sibling") edit = addSibling(view, deps);
   else if (kind === "delete") edit = deleteNode(view, deps);
-  else if (kind === "rename") edit = updateNode(view, target, { text }, deps);
+  // A rename paired with the root carries a position too, as a patch may.
+  else if (kind === "rename") edit = updateNode(view, target, other === doc.rootId && target !== doc.rootId ? { text, position: { dx: 5, dy: 5 } } : { text }, deps);
   else edit = updateNode(view, target, { isCollapsed: !doc.nodes[target].isCollapsed }, deps);
   return edit?.document ?? null;
 }
@@ -77,43 +111,80 @@ function changedIds(before: Record<string, MapNode>, after: Record<string, MapNo
   return [...ids].filter((id) => before[id] !== after[id]);
 }
 
+interface Step {
+  kind: string;
+  /** A topic id, or an index into the map's ids (taken modulo their count). */
+  target: number | string;
+  other: number | string;
+  text: string;
+}
+
+/**
+ * Applies the steps one by one and lays each result out both ways: incrementally from the run
+ * before, and in full. Both must give the same positions to the bit, keep the same records, and
+ * the incremental run must name exactly the topics it moved.
+ */
+function replay(doc: MapDocument, measurer: TextMeasurer | null, steps: readonly Step[]): void {
+  let current = layoutDocument(doc, doc.layout, measurer);
+  let counter = 0;
+  const vanished: MapNode[] = [];
+  for (const step of steps) {
+    const ids = Object.keys(current.nodes);
+    const pick = (key: number | string) => (typeof key === "string" ? key : ids[key % ids.length]);
+    const [target, other] = [pick(step.target), pick(step.other)];
+    const next = ["move", "vanish", "return"].includes(step.kind)
+      ? rewired(step.kind, current, target, other, vanished)
+      : unplaced(step, current, target, other, () => `e${++counter}`);
+    if (next === null) continue;
+    const given = { ...next.nodes };
+    const changed = changedIds(current.nodes, next.nodes);
+    const full = layoutFreshDocument({ ...next, nodes: copyRecord(next.nodes) }, next.layout, measurer);
+    const quick = layoutAfterChange(current, next, changed, next.layout, measurer);
+    expect(quick, step.kind).not.toBeNull();
+    const { document, moved } = quick!;
+
+    expect(document).toEqual(full);
+    expect(Object.keys(document.nodes)).toEqual(Object.keys(full.nodes));
+    for (const id of Object.keys(full.nodes)) {
+      const [a, b] = [document.nodes[id].position, full.nodes[id].position];
+      // Bit for bit: toEqual would take -0 for 0.
+      expect([Object.is(a.dx, b.dx), Object.is(a.dy, b.dy)], id).toEqual([true, true]);
+      expect(document.nodes[id] === given[id], id).toBe(full.nodes[id] === given[id]);
+    }
+    expect(new Set(moved)).toEqual(new Set(Object.keys(given).filter((id) => document.nodes[id] !== given[id])));
+    expect(moved.length).toBe(new Set(moved).size);
+    current = document;
+  }
+}
+
 describe("layoutAfterChange", () => {
   it("answers what the full layout answers, edit after edit", () => {
     fc.assert(
-      fc.property(soundDocument, fc.array(editStep, { minLength: 1, maxLength: 12 }), ({ doc, measurer }, steps) => {
-        let current = layoutDocument(doc, doc.layout, measurer);
-        let counter = 0;
-        for (const step of steps) {
-          const ids = Object.keys(current.nodes);
-          const next = unplaced(step.kind, current, ids[step.target % ids.length], step.text, () => `e${++counter}`);
-          if (next === null) continue;
-          const given = { ...next.nodes };
-          const changed = changedIds(current.nodes, next.nodes);
-          const full = layoutFreshDocument({ ...next, nodes: copyRecord(next.nodes) }, next.layout, measurer);
-          const quick = layoutAfterChange(current, next, changed, next.layout, measurer);
-          expect(quick).not.toBeNull();
-          const { document, moved } = quick!;
-
-          expect(document).toEqual(full);
-          expect(Object.keys(document.nodes)).toEqual(Object.keys(full.nodes));
-          for (const id of Object.keys(full.nodes)) {
-            const [a, b] = [document.nodes[id].position, full.nodes[id].position];
-            // Bit for bit: toEqual would take -0 for 0.
-            expect([Object.is(a.dx, b.dx), Object.is(a.dy, b.dy)], id).toEqual([true, true]);
-            expect(document.nodes[id] === given[id], id).toBe(full.nodes[id] === given[id]);
-          }
-          expect(new Set(moved)).toEqual(new Set(Object.keys(given).filter((id) => document.nodes[id] !== given[id])));
-          expect(moved.length).toBe(new Set(moved).size);
-          current = document;
-        }
+      fc.property(soundDocument, fc.array(editStep, { minLength: 1, maxLength: 16 }), ({ doc, measurer }, steps) => {
+        replay(doc, measurer, steps);
       }),
       { numRuns: 300 },
     );
   });
 
+  // Sequences that random edits reach only rarely.
+  const step = (kind: string, target: string, other = target, text = "x"): Step => ({ kind, target, other, text });
+  it.each([
+    {
+      name: "a branch hidden, changed deep inside and shown again",
+      steps: [step("collapse", "a"), step("rename", "a111", "a111", "A title\non three\nlines"), step("collapse", "a")],
+    },
+    { name: "a topic deleted and a new one placed where it stood", steps: [step("delete", "b2"), step("child", "b")] },
+    { name: "a rename that also moves the topic", steps: [step("rename", "b1", "root")] },
+    { name: "a hidden branch moved out from under its collapsed parent", steps: [step("collapse", "a"), step("move", "a1", "b"), step("collapse", "a")] },
+  ])("answers what the full layout answers after $name", ({ steps }) => {
+    const doc = buildDocument({ root: ["a", "b"], a: ["a1", "a2"], a1: ["a11"], a11: ["a111"], b: ["b1", "b2"] });
+    replay(doc, null, steps);
+  });
+
   it("moves only what a change under a leaf can move", () => {
     const doc = layoutDocument(buildDocument({ root: ["a", "b"], a: ["a1"], b: ["b1", "b2"] }), 0, null);
-    const next = unplaced("child", doc, "b2", "", () => "new")!;
+    const next = unplaced(step("child", "b2"), doc, "b2", "b2", () => "new")!;
     next.nodes.new = { ...next.nodes.new, position: { dx: 0, dy: 0 } };
     const quick = layoutAfterChange(doc, next, ["b2", "new"], 0, null)!;
     // A single child sits level with its parent, so the band keeps its extent: nothing else moves.

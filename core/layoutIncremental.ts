@@ -119,7 +119,6 @@ class Relayout {
       }
     };
     const missing: [string, string][] = []; // child id, lister
-    const bandChanged: string[] = []; // listers that lost a child to a removal
     for (const id of changed) {
       const node = own(nodes, id);
       if (node !== undefined && this.placed(id)) queue(id);
@@ -130,10 +129,8 @@ class Relayout {
         if (changed.has(parentId) || !this.placed(parentId)) continue;
         const state = this.childState(parentId, id);
         if (state === BROKEN) return null;
-        if (state === MISSING) {
-          missing.push([id, parentId]);
-          bandChanged.push(parentId);
-        }
+        // Removed, it becomes a child that names no topic; its parent is marked as it leaves.
+        if (state === MISSING) missing.push([id, parentId]);
       } else if (node !== undefined) {
         for (const listerId of cache.missing.get(id) ?? NONE) {
           if (changed.has(listerId as string) || !this.placed(listerId as string)) continue;
@@ -194,7 +191,6 @@ class Relayout {
       if (!mark(id)) return null;
     }
     for (const id of examine) if (!mark(id)) return null;
-    for (const id of bandChanged) if (!mark(id)) return null;
     for (const id of leaving) {
       const parentId = before[id].parentId as string;
       if (slots.has(parentId) && !mark(parentId)) return null;
