@@ -2,7 +2,7 @@
 // relative to it; floating topics, descendants of collapsed topics and (in the radial layout)
 // everything below the root's children keep their positions.
 import { childIdsOf, getNode, getRoot, recordKeys, rememberKeys } from "./access";
-import { keepCache, newCache, noteMissing, type LayoutCache } from "./layoutCache";
+import { cacheRun, keepCache, type LayoutCache } from "./layoutCache";
 import { layoutSizesInto, type TextMeasurer } from "./metrics";
 import type { MapDocument, MapNode, NodePosition } from "./model";
 import { setOwn } from "./subtree";
@@ -160,25 +160,9 @@ function placeTree(
   // tells nothing about a tree that was broken to begin with.
   if (sound) {
     const settings = { layoutId, measurer: measurer ?? null, spacingH, spacingV, rootId: doc.rootId };
-    placement.cache = cacheRun(settings, tree, { width: widths, height: heights, extent, band, a, b });
+    placement.cache = cacheRun(settings, ids, { width: widths, height: heights, extent, band, a, b }, tree.missing);
   }
   return placement;
-}
-
-/** A cache of one full run: slot i holds the i-th topic gathered. */
-function cacheRun(
-  settings: Parameters<typeof newCache>[0],
-  tree: Tree,
-  arrays: Pick<LayoutCache, "width" | "height" | "extent" | "band" | "a" | "b">,
-): LayoutCache {
-  const n = tree.ids.length;
-  const cache = newCache(settings, n + (n >> 3) + 16);
-  cache.used = n;
-  for (const name of ["width", "height", "extent", "band", "a", "b"] as const) cache[name].set(arrays[name]);
-  const { slots } = cache;
-  for (let i = 0; i < n; i++) slots.set(tree.ids[i], i);
-  for (const [listerId, childId] of tree.missing) noteMissing(cache, childId, listerId);
-  return cache;
 }
 
 /** The root's tree in breadth-first order, with child lists by index. */

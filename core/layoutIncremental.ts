@@ -3,7 +3,7 @@
 // whose extents they change and the subtrees whose place changes need any work. This run starts
 // from what the previous run left (core/layoutCache.ts) and redoes exactly that part, with the same
 // formulas in the same order as the full run, so that both land on the same doubles.
-import { cacheOf, dropCache, keepCache, noteMissing, takeSlot, type LayoutCache } from "./layoutCache";
+import { cacheOf, dropCache, freeSlot, keepCache, noteMissing, slotOf, takeSlot, type LayoutCache } from "./layoutCache";
 import {
   directionOf, EDGE_GAP_HORIZONTAL, EDGE_GAP_VERTICAL, hasRepeats, isHorizontal, isTreeLayout, positionOf, spacing, withPosition,
 } from "./layout";
@@ -41,7 +41,7 @@ export function layoutAfterChange(
   const cache = cacheOf(before);
   if (cache === undefined || !fits(cache, next, layoutId, measurer)) return null;
   const ids = new Set(changed);
-  if (ids.size > Math.max(FEW_CHANGES, cache.slots.size >> 2)) return null;
+  if (ids.size > Math.max(FEW_CHANGES, cache.placed >> 2)) return null;
 
   const run = new Relayout(cache, prev, next, ids, measurer);
   let moved: string[] | null = null;
@@ -62,7 +62,7 @@ function fits(cache: LayoutCache, next: MapDocument, layoutId: number, measurer:
   if (!Object.is(spacing(next.nodeSpacingH, 200), cache.spacingH) || !Object.is(spacing(next.nodeSpacingV, 50), cache.spacingV)) return false;
   if (next.rootId !== cache.rootId) return false;
   const root = own(next.nodes, cache.rootId);
-  const slot = cache.slots.get(cache.rootId);
+  const slot = slotOf(cache, cache.rootId);
   if (root === undefined || slot === undefined) return false;
   const origin = positionOf(root);
   const horizontal = isHorizontal(layoutId);
@@ -96,13 +96,12 @@ class Relayout {
 
   update(): string[] | null {
     const { cache, changed, nodes, before } = this;
-    const { slots } = cache;
 
     // Topics that leave the tree: changed topics no longer reached, and the children that
     // changed topics no longer reach, each with what lies below it.
     const leaving = new Set<string>();
     for (const id of changed) {
-      if (!slots.has(id)) continue;
+      if (!this.hasSlot(id)) continue;
       if (!this.placed(id)) this.leave(id, leaving);
       else for (const child of this.oldChildren(id)) if (!this.placed(child)) this.leave(child, leaving);
     }
@@ -123,7 +122,7 @@ class Relayout {
       const node = own(nodes, id);
       if (node !== undefined && this.placed(id)) queue(id);
       if (id === this.rootId) continue;
-      if (slots.has(id)) {
+      if (this.hasSlot(id)) {
         // Its old parent lists it still, unless that parent changed too (then it is read again).
         const parentId = before[id].parentId as string;
         if (changed.has(parentId) || !this.placed(parentId)) continue;
@@ -149,7 +148,7 @@ class Relayout {
         if (state === BROKEN) return null;
         if (state === MISSING) {
           missing.push([childId as string, id]);
-        } else if (!slots.has(childId as string)) {
+        } else if (!this.hasSlot(childId as string)) {
           entering.push(childId as string);
           queue(childId as string);
         } else if (leaving.has(childId as string)) {
@@ -161,16 +160,13 @@ class Relayout {
     // Every changed topic the new tree places but the old one did not must have been found under
     // its parent above; one that was not means the notes of missing children fell short.
     const joined = new Set(entering);
-    for (const id of changed) if (!slots.has(id) && !joined.has(id) && this.placed(id)) return null;
+    for (const id of changed) if (!this.hasSlot(id) && !joined.has(id) && this.placed(id)) return null;
 
     // From here on the cache changes: membership first, then sizes and extents, then places.
     this.touched = true;
-    for (const id of leaving) {
-      cache.free.push(slots.get(id)!);
-      slots.delete(id);
-    }
+    for (const id of leaving) freeSlot(cache, id, this.slotOf(id)!);
     for (const [childId, listerId] of missing) noteMissing(cache, childId, listerId);
-    for (const id of entering) slots.set(id, takeSlot(cache));
+    for (const id of entering) takeSlot(cache, id);
 
     const marks = new Marks();
     const mark = (id: string): boolean => {
@@ -181,7 +177,7 @@ class Relayout {
       return true;
     };
     for (const id of changed) {
-      if (!slots.has(id)) continue;
+      if (!this.hasSlot(id)) continue;
       this.measure(id);
       // Its parent re-places its children: the topic's own size sets its distance from it.
       if (!mark(id) || (id !== this.rootId && !mark(nodes[id].parentId as string))) return null;
@@ -193,7 +189,7 @@ class Relayout {
     for (const id of examine) if (!mark(id)) return null;
     for (const id of leaving) {
       const parentId = before[id].parentId as string;
-      if (slots.has(parentId) && !mark(parentId)) return null;
+      if (this.hasSlot(parentId) && !mark(parentId)) return null;
     }
 
     // Extents, deepest first; a topic whose extent comes out unchanged stops the climb.
@@ -205,14 +201,14 @@ class Relayout {
   /** Sums extents and bands of the marked topics, deepest first; answers them in that order. */
   private sumExtents(marks: Marks, joined: ReadonlySet<string>, mark: (id: string) => boolean): string[] | null {
     const { cache, nodes } = this;
-    const { slots, extent, band } = cache;
+    const { extent, band } = cache;
     const across = this.horizontal ? cache.height : cache.width;
     const gap = this.horizontal ? cache.spacingV : cache.spacingH;
     const record = nodes as unknown as Record<string, unknown>;
     const order: string[] = [];
     for (let depth = marks.deepest(); depth >= 0; depth--) {
       for (const id of marks.at(depth)) {
-        const s = slots.get(id)!;
+        const s = this.slotOf(id)!;
         const listed = this.childList(id);
         let sum: number;
         if (listed.length === 0) {
@@ -223,7 +219,7 @@ class Relayout {
           let total = 0;
           for (const childId of listed) {
             if (record[childId as string] === undefined) continue;
-            const c = slots.get(childId as string);
+            const c = this.slotOf(childId as string);
             if (c === undefined) return null;
             total += extent[c];
           }
@@ -245,7 +241,7 @@ class Relayout {
    */
   private place(order: readonly string[], joined: ReadonlySet<string>): string[] {
     const { cache, nodes, horizontal } = this;
-    const { slots, extent, band, a, b } = cache;
+    const { extent, band, a, b } = cache;
     const along = horizontal ? cache.width : cache.height;
     const gap = horizontal ? cache.spacingV : cache.spacingH;
     const minDistance = horizontal ? cache.spacingH : cache.spacingV;
@@ -263,17 +259,20 @@ class Relayout {
       moved.push(id);
     };
 
-    const done = new Set<string>();
+    // A slot whose children this run has placed carries the run's number.
+    const pass = (cache.pass = (cache.pass + 1) >>> 0 || 1);
+    const placedIn = cache.placedIn;
+    const anyJoined = joined.size > 0;
     const stack: string[] = [];
     for (let k = order.length - 1; k >= 0; k--) {
       stack.push(order[k]);
       while (stack.length > 0) {
         const id = stack.pop()!;
-        if (done.has(id)) continue;
-        done.add(id);
+        const s = this.slotOf(id)!;
+        if (placedIn[s] === pass) continue;
+        placedIn[s] = pass;
         const listed = this.childList(id);
         if (listed.length === 0) continue;
-        const s = slots.get(id)!;
         let cursor = b[s] - band[s] / 2;
         const half = along[s] / 2;
         for (const childId of listed) {
@@ -281,11 +280,11 @@ class Relayout {
             cursor += gap;
             continue;
           }
-          const c = slots.get(childId as string)!;
+          const c = this.slotOf(childId as string)!;
           const childA = a[s] + sign * Math.max(minDistance, half + along[c] / 2 + edgeGap);
           const childB = cursor + extent[c] / 2;
           cursor += extent[c] + gap;
-          if (!joined.has(childId as string) && Object.is(childA, a[c]) && Object.is(childB, b[c])) continue;
+          if (Object.is(childA, a[c]) && Object.is(childB, b[c]) && !(anyJoined && joined.has(childId as string))) continue;
           a[c] = childA;
           b[c] = childB;
           settle(childId as string, c);
@@ -295,7 +294,7 @@ class Relayout {
     }
     // A changed topic may carry a position other than its place even where nothing moved.
     for (const id of this.changed) {
-      const s = slots.get(id);
+      const s = this.slotOf(id);
       if (s !== undefined) settle(id, s);
     }
     return moved;
@@ -304,7 +303,6 @@ class Relayout {
   /** Whether the new tree places `start`: every parent up to the root lists its child and is expanded. */
   private placed(start: string): boolean {
     const { placedMemo: memo, changed, nodes } = this;
-    const slots = this.cache.slots;
     const chain: string[] = [];
     let id = start;
     let answer: boolean;
@@ -327,8 +325,8 @@ class Relayout {
       // An edge between two unchanged topics is what it was: one the old tree placed still holds;
       // one from a placed parent to a child the old tree left out still fails.
       const unchanged = !changed.has(id) && !changed.has(parentId);
-      if (!(unchanged && slots.has(id))) {
-        if ((unchanged && slots.has(parentId)) || !this.lists(parentId, id)) {
+      if (!(unchanged && this.hasSlot(id))) {
+        if ((unchanged && this.hasSlot(parentId)) || !this.lists(parentId, id)) {
           answer = false;
           break;
         }
@@ -340,6 +338,15 @@ class Relayout {
     memo.set(id, answer);
     for (const c of chain) memo.set(c, answer);
     return answer;
+  }
+
+  /** The topic's slot: before the membership changes, a topic of the old tree has one; after, of the new. */
+  private slotOf(id: string): number | undefined {
+    return slotOf(this.cache, id);
+  }
+
+  private hasSlot(id: string): boolean {
+    return slotOf(this.cache, id) !== undefined;
   }
 
   /** Whether `parentId` names an expanded topic that lists `id`. */
@@ -373,7 +380,7 @@ class Relayout {
     if (!Array.isArray(listed)) return [];
     const out: string[] = [];
     for (const childId of listed) {
-      if (this.cache.slots.has(childId) && own(this.before, childId)?.parentId === id) out.push(childId);
+      if (this.hasSlot(childId) && own(this.before, childId)?.parentId === id) out.push(childId);
     }
     return out;
   }
@@ -391,7 +398,7 @@ class Relayout {
 
   private measure(id: string): void {
     const size = layoutSizeOf(this.nodes[id], id === this.rootId, this.measurer);
-    const s = this.cache.slots.get(id)!;
+    const s = this.slotOf(id)!;
     this.cache.width[s] = size.w;
     this.cache.height[s] = size.h;
   }
@@ -407,7 +414,7 @@ class Relayout {
         depth = 0;
         break;
       }
-      if (chain.length > this.cache.slots.size) return -1;
+      if (chain.length > this.cache.placed) return -1;
       chain.push(id);
       const parentId = own(this.nodes, id)?.parentId;
       if (typeof parentId !== "string") return -1;
