@@ -1,6 +1,6 @@
 // The subtree clipboard: copies of whole branches, one per workspace and shared by its tabs.
 // Paste reads only these copies, never the system clipboard.
-import { childIdsOf, getNode } from "./access";
+import { childIdsOf, getNode, rememberChange } from "./access";
 import type { MapNode } from "./model";
 import { freshId, relayoutFresh, replacing, type Edit, type EditDeps, type EditView } from "./operations/edit";
 import { deleteNode } from "./operations/structure";
@@ -86,6 +86,7 @@ export function paste(view: EditView, clipboard: SubtreeClipboard, deps: EditDep
   }
   const pastedRoots = clipboard.roots.filter((r) => newIds.has(r)).map((r) => newIds.get(r)!);
   setOwn(nodes, target.id, { ...target, childIds: [...childIdsOf(target), ...pastedRoots] });
+  rememberChange(nodes, doc.nodes, [target.id, ...newIds.values()]);
   // The record was built here, so the layout may move topics within it.
   const changed = [target.id, ...newIds.values()];
   return { document: relayoutFresh({ ...doc, nodes }, deps, doc, changed), select: pastedRoots, derivation: replacing(doc, changed) };

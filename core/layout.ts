@@ -1,7 +1,7 @@
 // Automatic layout of the root's tree. The root stays put and everything it reaches is placed
 // relative to it; floating topics, descendants of collapsed topics and (in the radial layout)
 // everything below the root's children keep their positions.
-import { childIdsOf, getNode, getRoot, recordKeys, rememberKeys } from "./access";
+import { childIdsOf, getNode, getRoot, recordKeys, rememberChange, rememberKeys } from "./access";
 import { cacheRun, keepCache, type LayoutCache } from "./layoutCache";
 import { layoutSizesInto, type TextMeasurer } from "./metrics";
 import type { MapDocument, MapNode, NodePosition } from "./model";
@@ -301,6 +301,7 @@ function applyPositions(
   fresh: boolean,
 ): Record<string, MapNode> | null {
   let out: Record<string, MapNode> | null = fresh ? source : null;
+  const moved: string[] = [];
   for (let i = 0; i < placed.nodes.length; i++) {
     const node = placed.nodes[i];
     const old = node.position as NodePosition | undefined;
@@ -309,7 +310,9 @@ function applyPositions(
     if (old && old.dx === dx && old.dy === dy) continue;
     if (out === null) out = copyRecord(source);
     setOwn(out, placed.ids[i], withPosition(node, old, dx, dy));
+    moved.push(placed.ids[i]);
   }
+  if (out !== null) rememberChange(out, source, moved);
   return out;
 }
 

@@ -1,5 +1,6 @@
 import fc from "fast-check";
 import { describe, expect, it } from "vitest";
+import { changedIdsSince } from "./access";
 import { buildDocument } from "./fixtures";
 import { copyRecord, layoutDocument, layoutFreshDocument } from "./layout";
 import { layoutAfterChange } from "./layoutIncremental";
@@ -153,6 +154,9 @@ function replay(doc: MapDocument, measurer: TextMeasurer | null, steps: readonly
     }
     expect(new Set(moved)).toEqual(new Set(Object.keys(given).filter((id) => document.nodes[id] !== given[id])));
     expect(moved.length).toBe(new Set(moved).size);
+    // What the record says it replaced covers every topic that differs, as after a full run.
+    const noted = changedIdsSince(current.nodes, document.nodes);
+    if (noted !== null) expect(new Set(noted)).toEqual(new Set([...noted, ...changedIds(current.nodes, document.nodes)]));
     current = document;
   }
 }

@@ -3,6 +3,7 @@
 // whose extents they change and the subtrees whose place changes need any work. This run starts
 // from what the previous run left (core/layoutCache.ts) and redoes exactly that part, with the same
 // formulas in the same order as the full run, so that both land on the same doubles.
+import { rememberChange } from "./access";
 import { cacheOf, dropCache, freeSlot, keepCache, noteMissing, slotOf, takeSlot, type LayoutCache } from "./layoutCache";
 import {
   directionOf, EDGE_GAP_HORIZONTAL, EDGE_GAP_VERTICAL, hasRepeats, isHorizontal, isTreeLayout, positionOf, spacing, withPosition,
@@ -297,6 +298,8 @@ class Relayout {
       const s = this.slotOf(id);
       if (s !== undefined) settle(id, s);
     }
+    // The views learn which topics the record replaced since the edit built it, as from a full run.
+    rememberChange(nodes, nodes, moved);
     return moved;
   }
 

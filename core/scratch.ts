@@ -19,6 +19,26 @@ export class Buffers {
     return array.subarray(0, length);
   }
 
+  /** `float`, but an array that has to grow keeps its contents. */
+  floatKept(name: string, length: number): Float64Array {
+    const array = this.floats.get(name);
+    if (!array || array.length >= length) return this.float(name, length);
+    const grown = new Float64Array(Math.ceil(length * 1.25) + 16);
+    grown.set(array);
+    this.floats.set(name, grown);
+    return grown.subarray(0, length);
+  }
+
+  /** `int`, but an array that has to grow keeps its contents. */
+  intKept(name: string, length: number): Int32Array {
+    const array = this.ints.get(name);
+    if (!array || array.length >= length) return this.int(name, length);
+    const grown = new Int32Array(Math.ceil(length * 1.25) + 16);
+    grown.set(array);
+    this.ints.set(name, grown);
+    return grown.subarray(0, length);
+  }
+
   int(name: string, length: number): Int32Array {
     let array = this.ints.get(name);
     if (!array || array.length < length) this.ints.set(name, (array = new Int32Array(Math.ceil(length * 1.25) + 16)));

@@ -9,6 +9,8 @@ import { RELATIONSHIP_BOW, relationshipStrokeWidth } from "./relationshipPath";
 import { sameLook } from "../core/lookMemo";
 import { Buffers } from "../core/scratch";
 import { changedTopics as compareTopics, type ChangedTopics } from "./topicChanges";
+import { spliceOf, type ListSplice } from "./visibility";
+import { parentIdOf } from "../core/access";
 import { halfHeightBound, HALF_WIDTH, type EdgeItem, type Rect } from "./culling";
 
 export interface CrossLinkItem {
@@ -46,8 +48,8 @@ const keyOf = (cx: number, cy: number) => (cx + CELL_LIMIT) * (4 * CELL_LIMIT) +
  * the filled cells, through a map.
  */
 export class BoxGrid {
-  private readonly wide: number[] = [];
-  private readonly stamps: Int32Array;
+  private wide: number[] = [];
+  private stamps: Int32Array;
   private stamp = 0;
   /** The cell rectangle: columns from `cx0`, `rows` cells a column. */
   private cx0 = 0;
@@ -60,7 +62,7 @@ export class BoxGrid {
   private items: Int32Array = new Int32Array(0);
 
   /** `buffers` lends the arrays (named after `name`); without it the grid has arrays of its own. */
-  constructor(readonly boxes: Float64Array, buffers: Buffers = new Buffers(), name = "") {
+  constructor(public boxes: Float64Array, private readonly buffers: Buffers = new Buffers(), private readonly name = "") {
     const count = boxes.length / 4;
     this.stamps = buffers.int(name + "stamps", count);
     this.stamps.fill(0);
@@ -131,6 +133,32 @@ export class BoxGrid {
   }
 
   /**
+   * Renumbers the items after `removed` items from `start` were replaced by `inserted` new ones,
+   * whose boxes are now in `boxes`: later items move by the difference, the removed ones leave
+   * their cells, and the new ones are in no cell (the caller has every query test them).
+   */
+  splice(boxes: Float64Array, start: number, removed: number, inserted: number): void {
+    const end = start + removed;
+    const shift = inserted - removed;
+    const renumber = (i: number) => (i >= end ? i + shift : i >= start ? -1 : i);
+    const { items } = this;
+    for (let k = 0; k < items.length; k++) {
+      const i = items[k];
+      if (i >= start) items[k] = renumber(i);
+    }
+    this.wide = this.wide.map(renumber).filter((i) => i >= 0);
+    const count = boxes.length / 4;
+    if (count > this.stamps.length) {
+      this.stamps = this.buffers.int(this.name + "stamps", count);
+      this.stamps.fill(0);
+      this.stamp = 0;
+    } else {
+      this.stamps = this.stamps.subarray(0, count);
+    }
+    this.boxes = boxes;
+  }
+
+  /**
    * `extra` names items to test whatever cells they are filed in: items whose boxes changed after
    * the grid was built (their new boxes are in `boxes`, their old cells may still name them).
    */
@@ -161,7 +189,7 @@ export class BoxGrid {
     const visit = (c: number) => {
       for (let k = starts[c]; k < starts[c + 1]; k++) {
         const i = items[k];
-        if (stamps[i] === stamp) continue;
+        if (i < 0 || stamps[i] === stamp) continue;
         stamps[i] = stamp;
         take(i);
       }
@@ -422,6 +450,132 @@ function patchParts(parts: IndexParts, doc: MapDocument, topics: readonly MapNod
   return linksMoved ? { ...next, ...linkParts(doc, topics, new Buffers()) } : next;
 }
 
+/**
+ * Parts for `doc` after an edit inside one branch: its block of the visible list was replaced
+ * (`splice`) and `changed` holds every new record. Later items are renumbered in place (typed
+ * arrays, no record read), the branch's topics and edges are boxed afresh and tested by every
+ * query, and changed topics outside the branch are patched as `patchParts` does. Null when too
+ * many items would be tested that way.
+ */
+function spliceParts(
+  parts: IndexParts,
+  doc: MapDocument,
+  topics: readonly MapNode[],
+  splice: ListSplice,
+  changed: ReadonlyMap<string, MapNode>,
+): IndexParts | null {
+  const { start, removed, inserted } = splice;
+  const oldCount = parts.topics.length;
+  const count = topics.length;
+  if (count !== oldCount - removed + inserted) return null;
+  if (parts.topicExtra.length + parts.edgeExtra.length + 3 * (inserted + changed.size) > MAX_EXTRA) return null;
+  const { buffers, pad } = parts;
+  const end = start + removed;
+  const shift = inserted - removed;
+
+  // Topic boxes: the branch's old heights by id, then the later boxes moved along, then the branch.
+  const oldBoxes = parts.topicBoxes;
+  const kept = new Map<string, number>();
+  for (let j = start; j < end; j++) kept.set(parts.topics[j].id, j);
+  const halfHeights = new Float64Array(inserted);
+  for (let k = 0; k < inserted; k++) {
+    const j = kept.get(topics[start + k].id);
+    halfHeights[k] = j === undefined ? NaN : keptHalfHeight(oldBoxes, j, parts.topics[j], topics[start + k]);
+  }
+  const boxes = buffers.floatKept("topicBoxes", 4 * Math.max(oldCount, count));
+  boxes.copyWithin(4 * (start + inserted), 4 * end, 4 * oldCount);
+  const topicBoxes = boxes.subarray(0, 4 * count);
+  for (let k = 0; k < inserted; k++) topicBox(topicBoxes, start + k, topics[start + k], halfHeights[k]);
+
+  // Edges are ordered by their parent's place: the branch's edges are made again.
+  const nodes = doc.nodes as Record<string, MapNode | undefined>;
+  const oldStarts = parts.edgeStart;
+  const eStart = oldStarts[start];
+  const eEnd = oldStarts[end];
+  const oldEdges = oldStarts[oldCount];
+  const blockParent: number[] = [];
+  const blockSlot: number[] = [];
+  const blockChild: MapNode[] = [];
+  const blockStarts: number[] = [];
+  for (let k = 0; k < inserted; k++) {
+    blockStarts.push(eStart + blockChild.length);
+    const parent = topics[start + k];
+    if (parent.isCollapsed) continue;
+    const childIds = childIdsOf(parent);
+    for (let slot = 0; slot < childIds.length; slot++) {
+      const id = childIds[slot];
+      const child = nodes[id];
+      if (typeof child !== "object" || child === null || (child.id !== id && !Object.hasOwn(nodes, id))) continue;
+      blockParent.push(start + k);
+      blockSlot.push(slot);
+      blockChild.push(child);
+    }
+  }
+  const eInserted = blockChild.length;
+  const eShift = eInserted - (eEnd - eStart);
+  const edges = oldEdges + eShift;
+  const edgeStart = buffers.intKept("edgeStart", Math.max(oldCount, count) + 1);
+  edgeStart.copyWithin(start + inserted, end, oldCount + 1);
+  for (let i = start + inserted; i <= count; i++) edgeStart[i] += eShift;
+  for (let k = 0; k < inserted; k++) edgeStart[start + k] = blockStarts[k];
+  const edgeParent = buffers.intKept("edgeParent", Math.max(oldEdges, edges));
+  const edgeSlot = buffers.intKept("edgeSlot", Math.max(oldEdges, edges));
+  edgeParent.copyWithin(eStart + eInserted, eEnd, oldEdges);
+  edgeSlot.copyWithin(eStart + eInserted, eEnd, oldEdges);
+  for (let e = eStart + eInserted; e < edges; e++) edgeParent[e] += shift;
+  const allEdgeBoxes = buffers.floatKept("edgeBoxes", 4 * Math.max(oldEdges, edges));
+  allEdgeBoxes.copyWithin(4 * (eStart + eInserted), 4 * eEnd, 4 * oldEdges);
+  const edgeBoxes = allEdgeBoxes.subarray(0, 4 * edges);
+  for (let k = 0; k < eInserted; k++) {
+    const e = eStart + k;
+    edgeParent[e] = blockParent[k];
+    edgeSlot[e] = blockSlot[k];
+    edgeBox(edgeBoxes, e, topics[blockParent[k]], blockChild[k], pad);
+  }
+  const edgeChild = parts.edgeChild.slice(0, eStart).concat(blockChild, parts.edgeChild.slice(eEnd));
+
+  parts.topicGrid.splice(topicBoxes, start, removed, inserted);
+  parts.edgeGrid.splice(edgeBoxes, eStart, eEnd - eStart, eInserted);
+  const renumber = (from: number, to: number, by: number) => (i: number) => (i >= to ? i + by : i >= from ? -1 : i);
+  const topicExtra = new Set(parts.topicExtra.map(renumber(start, end, shift)).filter((i) => i >= 0));
+  for (let k = 0; k < inserted; k++) topicExtra.add(start + k);
+  const edgeExtra = new Set(parts.edgeExtra.map(renumber(eStart, eEnd, eShift)).filter((e) => e >= 0));
+  for (let k = 0; k < eInserted; k++) edgeExtra.add(eStart + k);
+
+  // Changed topics outside the branch, and the edge into the branch's head.
+  const inBlock = (i: number) => i >= start && i < start + inserted;
+  for (const [id, node] of changed) {
+    const i = splice.where(id);
+    if (i === null) return null;
+    if (i === undefined) continue;
+    if (!inBlock(i)) {
+      const old = parts.topics[i < start ? i : i - shift];
+      topicBox(topicBoxes, i, node, keptHalfHeight(topicBoxes, i, old, node));
+      topicExtra.add(i);
+      for (let e = edgeStart[i]; e < edgeStart[i + 1]; e++) {
+        edgeBox(edgeBoxes, e, node, edgeChild[e], pad);
+        edgeExtra.add(e);
+      }
+    }
+    const parentId = parentIdOf(node);
+    const p = parentId === null ? undefined : splice.where(parentId);
+    if (p === null) return null;
+    if (p === undefined || inBlock(p)) continue;
+    for (let e = edgeStart[p]; e < edgeStart[p + 1]; e++) {
+      if (edgeChild[e].id !== id) continue;
+      edgeChild[e] = node;
+      edgeBox(edgeBoxes, e, topics[p], node, pad);
+      edgeExtra.add(e);
+    }
+  }
+  const generation = ++buffers.generation;
+  const next: IndexParts = {
+    ...parts, topics, topicBoxes, edgeStart: edgeStart.subarray(0, count + 1), edgeParent: edgeParent.subarray(0, edges),
+    edgeSlot: edgeSlot.subarray(0, edges), edgeChild, topicExtra: [...topicExtra], edgeExtra: [...edgeExtra], lookup: null, generation,
+  };
+  return parts.links.length > 0 || doc.relationships !== undefined && doc.relationships.length > 0 ? { ...next, ...linkParts(doc, topics, new Buffers()) } : next;
+}
+
 /** Half the height of box `j`, drawn for `old`, when `node` looks the same; NaN otherwise. */
 function keptHalfHeight(boxes: Float64Array, j: number, old: MapNode, node: MapNode): number {
   return old === node || sameLook(old, node) ? (boxes[4 * j + 3] - boxes[4 * j + 1]) / 2 : NaN;
@@ -445,6 +599,10 @@ function lookupOf(parts: IndexParts): NonNullable<IndexParts["lookup"]> {
   return { places, incoming };
 }
 
+function sameLineWidth(prev: MapDocument, next: MapDocument): boolean {
+  return prev.lineWidth === next.lineWidth || (Number.isNaN(prev.lineWidth) && Number.isNaN(next.lineWidth));
+}
+
 /** The changed records when `next` differs from `prev` only in them and the visible list kept its places. */
 function patchable(
   prev: MapDocument,
@@ -453,7 +611,7 @@ function patchable(
   topics: readonly MapNode[],
   changedTopics: ChangedTopics,
 ): Map<string, MapNode> | null {
-  if (prev.lineWidth !== next.lineWidth && !(Number.isNaN(prev.lineWidth) && Number.isNaN(next.lineWidth))) return null;
+  if (!sameLineWidth(prev, next)) return null;
   if (prev.relationships !== next.relationships || topics.length !== prevTopics.length) return null;
   const changed = changedTopics(prev, next);
   if (changed === null || changed.size > MAX_EXTRA) return null;
@@ -482,8 +640,15 @@ export function createCullIndexer(changedTopics: ChangedTopics = compareTopics):
   let lastParts: IndexParts | null = null;
   return (doc, topics) => {
     if (doc === lastDoc && topics === lastTopics && last) return last;
-    const changed = lastParts && lastDoc && lastTopics ? patchable(lastDoc, doc, lastTopics, topics, changedTopics) : null;
-    const patched = changed && lastParts ? patchParts(lastParts, doc, topics, changed) : null;
+    let patched: IndexParts | null = null;
+    const splice = spliceOf(topics);
+    if (splice !== undefined && splice.before === lastTopics && lastParts && lastDoc && sameLineWidth(lastDoc, doc)) {
+      const tree = changedTopics.tree?.(lastDoc, doc);
+      if (tree != null) patched = spliceParts(lastParts, doc, topics, splice, tree.changed);
+    } else {
+      const changed = lastParts && lastDoc && lastTopics ? patchable(lastDoc, doc, lastTopics, topics, changedTopics) : null;
+      patched = changed && lastParts ? patchParts(lastParts, doc, topics, changed) : null;
+    }
     if (patched) {
       lastParts = patched;
     } else {

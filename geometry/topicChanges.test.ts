@@ -1,4 +1,5 @@
-import { describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { rememberChange } from "../core/access";
 import { buildCullIndex, createCullIndexer, type CullIndex } from "./cullIndex";
 import { changedTopics } from "./topicChanges";
 import { createOutlineRows, createVisibleTopics, outlineRows, visibleTopics } from "./visibility";
@@ -12,9 +13,22 @@ const base: MapDocument = Object.freeze({
   relationships: Object.freeze([{ id: "r1", fromId: "E", toId: "H", label: null }]) as MapDocument["relationships"],
 });
 
-function edit(doc: MapDocument, id: string, change: Partial<MapNode>): MapDocument {
-  return Object.freeze({ ...doc, nodes: Object.freeze({ ...doc.nodes, [id]: Object.freeze({ ...doc.nodes[id], ...change }) }) });
+// With `noting`, every edited record notes what it changed, as the editor's edits do, so that the
+// derived lists work from that list (and replace a branch's block) instead of comparing topics.
+let noting = false;
+function withTopics(doc: MapDocument, topics: Record<string, MapNode | null>): MapDocument {
+  const nodes: Record<string, MapNode> = { ...doc.nodes };
+  for (const [id, node] of Object.entries(topics)) {
+    if (node === null) delete nodes[id];
+    else nodes[id] = Object.freeze(node);
+  }
+  if (noting) rememberChange(nodes, doc.nodes, Object.keys(topics));
+  return Object.freeze({ ...doc, nodes: Object.freeze(nodes) });
 }
+function edit(doc: MapDocument, id: string, change: Partial<MapNode>): MapDocument {
+  return withTopics(doc, { [id]: { ...doc.nodes[id], ...change } });
+}
+const leafOf = (doc: MapDocument, id: string, parentId: string): MapNode => ({ ...doc.nodes.F, id, parentId, childIds: [], text: id });
 const at = (dx: number, dy: number) => ({ position: { dx, dy } });
 
 const windows: Rect[] = [
@@ -59,10 +73,25 @@ const cases: Case[] = [
   },
   { name: "a branch collapses and a later title grows", change: (d) => edit(edit(d, "B", { isCollapsed: true }), "H", { text: "long ".repeat(300) }), patched: false },
   { name: "the line width changes", change: (d) => Object.freeze({ ...d, lineWidth: 40 }), patched: true },
+  // Changes of the tree inside one branch, in sound trees: with noted changes, the branch's block is replaced.
+  { name: "a leaf gets a child", change: (d) => withTopics(d, { F: { ...d.nodes.F, childIds: ["K"] }, K: leafOf(d, "K", "F") }), patched: false },
+  { name: "a leaf is deleted", change: (d) => withTopics(d, { B: { ...d.nodes.B, childIds: ["E"] }, F: null }), patched: false },
+  { name: "a branch with a cross-link end is deleted", change: (d) => withTopics(d, { A: { ...d.nodes.A, childIds: ["B", "C"] }, D: null, H: null }), patched: false },
+  { name: "a topic moves within its branch", change: (d) => withTopics(d, { B: { ...d.nodes.B, childIds: ["F"] }, F: { ...d.nodes.F, childIds: ["E"] }, E: { ...d.nodes.E, parentId: "F" } }), patched: false },
+  {
+    name: "a branch collapses and a topic elsewhere moves",
+    change: (d) => withTopics(d, { B: { ...d.nodes.B, isCollapsed: true }, H: { ...d.nodes.H, ...at(5000, 900) } }),
+    patched: false,
+  },
+  { name: "a floating topic gets a child", change: (d) => withTopics(d, { J: { ...d.nodes.J, childIds: ["L"] }, L: leafOf(d, "L", "J") }), patched: false },
+  { name: "children added under two branches", change: (d) => withTopics(d, { E: { ...d.nodes.E, childIds: ["M"] }, M: leafOf(d, "M", "E"), H: { ...d.nodes.H, childIds: ["N"] }, N: leafOf(d, "N", "H") }), patched: false },
   { name: "the focus moves to a branch", change: (d) => edit(d, "E", at(5500, -2500)), focus: "B", patched: true },
 ];
 
-describe("patched visible topics and cull index", () => {
+describe.each([false, true])("patched visible topics and cull index (changes noted: %s)", (noted) => {
+  beforeEach(() => void (noting = noted));
+  afterEach(() => void (noting = false));
+
   it.each(cases)("$name: changedTopics tells a patchable change", ({ change, patched }) => {
     expect(changedTopics(base, change(base)) !== null).toBe(patched);
   });

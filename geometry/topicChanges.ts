@@ -2,7 +2,7 @@
 // edit replaces the records of the topics it touches and keeps every other record as it was, so
 // comparing records by identity finds the touched topics without looking inside the others.
 
-import { recordKeys } from "../core/access";
+import { changedIdsSince, recordKeys } from "../core/access";
 import { type MapDocument, type MapNode } from "../core/model";
 import { childIdsOf, parentIdOf } from "../core/access";
 
@@ -22,29 +22,161 @@ function sameChildren(a: MapNode, b: MapNode): boolean {
  * The topics of `next` whose records differ from those of `prev`, by id, when the change leaves the
  * tree as it was: the same topics in the same order, the same root, and every topic with the same
  * parent, children and collapsed state. Answers null for any other change (and for a change of many
- * topics), which the caller meets with a full rebuild.
+ * topics), which the caller meets with a full rebuild. `tree`, where present, also describes
+ * changes of the tree that stay inside one branch.
  */
-export type ChangedTopics = (prev: MapDocument, next: MapDocument) => Map<string, MapNode> | null;
-
-/** `changedTopics` computed afresh on every call. */
-export const changedTopics: ChangedTopics = (prev, next) => compare(prev, next);
+export type ChangedTopics = ((prev: MapDocument, next: MapDocument) => Map<string, MapNode> | null) & { tree?: TreeChanges };
 
 /**
- * `changedTopics` that remembers its last answer. The visible-topic list and the cull index both
- * ask about the same pair of documents after each change, so one editor shares one of these
- * between them and the comparison runs once.
+ * A change confined to the branch of `pivot` (null when the tree did not change): outside that
+ * branch, and for the pivot's own place, the tree is as it was, so a list derived from the tree
+ * changes only in the pivot's block. `changed` holds the new records of every topic whose record
+ * changed and that `next` still has, inside the branch or not.
+ */
+export interface TreeChange {
+  changed: Map<string, MapNode>;
+  pivot: string | null;
+}
+export type TreeChanges = (prev: MapDocument, next: MapDocument) => TreeChange | null;
+
+/** `changedTopics` computed afresh on every call. */
+export const changedTopics: ChangedTopics = Object.assign((prev: MapDocument, next: MapDocument) => recordsOnly(describe(prev, next)), {
+  tree: describe,
+});
+
+function recordsOnly(change: TreeChange | null): Map<string, MapNode> | null {
+  return change !== null && change.pivot === null ? change.changed : null;
+}
+
+/**
+ * `changedTopics` that remembers its last answer. The visible-topic list, the cull index and the
+ * outline all ask about the same pair of documents after each change, so one editor shares one of
+ * these between them and the comparison runs once.
  */
 export function createChangedTopics(): ChangedTopics {
   let lastPrev: MapDocument | null = null;
   let lastNext: MapDocument | null = null;
-  let lastAnswer: Map<string, MapNode> | null = null;
-  return (prev, next) => {
+  let lastAnswer: TreeChange | null = null;
+  const tree: TreeChanges = (prev, next) => {
     if (prev === lastPrev && next === lastNext) return lastAnswer;
-    lastAnswer = compare(prev, next);
+    lastAnswer = describe(prev, next);
     lastPrev = prev;
     lastNext = next;
     return lastAnswer;
   };
+  return Object.assign((prev: MapDocument, next: MapDocument) => recordsOnly(tree(prev, next)), { tree });
+}
+
+function describe(prev: MapDocument, next: MapDocument): TreeChange | null {
+  if (prev.rootId !== next.rootId) return null;
+  if (prev.nodes === next.nodes) return { changed: new Map(), pivot: null };
+  const listed = changedIdsSince(prev.nodes, next.nodes);
+  if (listed !== null) return describeListed(prev, next, listed);
+  const changed = compare(prev, next);
+  return changed === null ? null : { changed, pivot: null };
+}
+
+/**
+ * `describe` when the record's own change list names every id that may differ: only those are
+ * looked at. The branch that holds every change of the tree is found from the topics whose
+ * children changed and the parents of topics added, removed or moved.
+ */
+function describeListed(prev: MapDocument, next: MapDocument, listed: readonly string[]): TreeChange | null {
+  const limit = Math.max(16, recordKeys(next.nodes).length * MAX_SHARE);
+  const changed = new Map<string, MapNode>();
+  const anchors = new Set<string>();
+  const anchor = (id: string | null): boolean => {
+    if (id === null) return false; // a floating topic added, removed or moved: rebuild
+    anchors.add(id);
+    return true;
+  };
+  for (let i = 0; i < listed.length; i++) {
+    const id = listed[i];
+    const a = Object.hasOwn(prev.nodes, id) ? prev.nodes[id] : undefined;
+    const b = Object.hasOwn(next.nodes, id) ? next.nodes[id] : undefined;
+    if (a === b) continue;
+    if (a == null || b == null) {
+      // Added or removed: its parent's children changed too, and the parent is the anchor.
+      const node = a ?? b;
+      if (node == null || typeof node !== "object" || node.id !== id || !anchor(parentIdOf(node))) return null;
+      if (b != null) changed.set(id, b);
+      // A removed topic's children must go with it or name another parent: one left behind
+      // would float, and floating topics are drawn after the whole tree, not in the branch.
+      else if (childIdsOf(a).some((c) => Object.hasOwn(next.nodes, c) && parentIdOf(next.nodes[c]) === id)) return null;
+    } else {
+      if (a.id !== id || b.id !== id) return null;
+      changed.set(id, b);
+      if (parentIdOf(a) !== parentIdOf(b)) {
+        if (!anchor(parentIdOf(a)) || !anchor(parentIdOf(b))) return null;
+      } else if (a.isCollapsed !== b.isCollapsed || !sameChildren(a, b)) {
+        anchors.add(id);
+      }
+    }
+    if (changed.size > limit) return null;
+  }
+  // Without an anchor no topic was added, removed or moved, so the record's order is the same.
+  if (anchors.size === 0) return { changed, pivot: null };
+  const pivot = branchOf(prev, next, anchors);
+  return pivot === null ? null : { changed, pivot };
+}
+
+/**
+ * The anchor that every other anchor lies below, when there is one and its own parent is the same
+ * in both documents; null otherwise. Anchors are few, and the walks go up from them.
+ */
+function branchOf(prev: MapDocument, next: MapDocument, anchors: ReadonlySet<string>): string | null {
+  let pivot: string | null = null;
+  let pivotDepth = Infinity;
+  for (const id of anchors) {
+    const depth = depthOf(next, id);
+    if (depth !== null && depth < pivotDepth) {
+      pivot = id;
+      pivotDepth = depth;
+    }
+  }
+  if (pivot === null || !Object.hasOwn(prev.nodes, pivot)) return null;
+  if (parentIdOf(prev.nodes[pivot]) !== parentIdOf(next.nodes[pivot])) return null;
+  for (const id of anchors) {
+    if (id === pivot) continue;
+    // An anchor that only one document has (the parent of a removed topic, removed too) is
+    // looked for in that one.
+    const doc = Object.hasOwn(next.nodes, id) ? next : prev;
+    if (!isBelow(doc, id, pivot)) return null;
+  }
+  return pivot;
+}
+
+/** Steps from `id` up to a topic without a parent; null for a missing topic or a loop. */
+function depthOf(doc: MapDocument, id: string): number | null {
+  let node: MapNode | undefined = Object.hasOwn(doc.nodes, id) ? doc.nodes[id] : undefined;
+  const bound = recordKeys(doc.nodes).length;
+  for (let depth = 0; node != null && depth <= bound; depth++) {
+    const parentId = parentIdOf(node);
+    if (parentId === null) return depth;
+    node = Object.hasOwn(doc.nodes, parentId) ? doc.nodes[parentId] : undefined;
+  }
+  return null;
+}
+
+/** Whether `ancestor` lies on the parent chain above `id` (walked at most as many steps as topics). */
+function isBelow(doc: MapDocument, id: string, ancestor: string): boolean {
+  let node: MapNode | undefined = Object.hasOwn(doc.nodes, id) ? doc.nodes[id] : undefined;
+  const bound = recordKeys(doc.nodes).length;
+  for (let steps = 0; node != null && steps <= bound; steps++) {
+    const parentId = parentIdOf(node);
+    if (parentId === null) return false;
+    if (parentId === ancestor) return true;
+    node = Object.hasOwn(doc.nodes, parentId) ? doc.nodes[parentId] : undefined;
+  }
+  return false;
+}
+
+// Whether two records of one topic hold it at the same place in the tree.
+function sameTreePlace(a: MapNode, b: MapNode): boolean {
+  return !(
+    a == null || b == null || a.id !== b.id || parentIdOf(a) !== parentIdOf(b) ||
+    a.isCollapsed !== b.isCollapsed || !sameChildren(a, b)
+  );
 }
 
 function compare(prev: MapDocument, next: MapDocument): Map<string, MapNode> | null {
@@ -65,12 +197,7 @@ function compare(prev: MapDocument, next: MapDocument): Map<string, MapNode> | n
     const a = prev.nodes[id];
     const b = next.nodes[id];
     if (a === b) continue;
-    if (
-      a == null || b == null || a.id !== b.id || parentIdOf(a) !== parentIdOf(b) ||
-      a.isCollapsed !== b.isCollapsed || !sameChildren(a, b)
-    ) {
-      return null;
-    }
+    if (!sameTreePlace(a, b)) return null;
     changed.set(id, b);
     if (changed.size > limit) return null;
   }

@@ -197,33 +197,138 @@ function soundOutlineRows(doc: MapDocument): OutlineRows | null {
   return rows;
 }
 
+/** How one list was made from another: `removed` items from `start` replaced by `inserted` ones. */
+export interface ListSplice {
+  readonly before: readonly MapNode[];
+  readonly start: number;
+  readonly removed: number;
+  readonly inserted: number;
+  /**
+   * Where a topic stands in the new list (undefined when it is not in it), answered while the new
+   * list is still the latest its maker made; null once it is not.
+   */
+  where(id: string): number | undefined | null;
+}
+// Lists made by a splice, weakly: the cull index, given a new visible list, learns here how it
+// relates to the last one it indexed.
+const splices = new WeakMap<readonly MapNode[], ListSplice>();
+
+/** How `list` was made from the list before it, when it was made by replacing one block. */
+export function spliceOf(list: readonly MapNode[]): ListSplice | undefined {
+  return splices.get(list);
+}
+
 /**
- * Puts changed records into a list of topic records in place of their older ones. The places of
- * the list's topics by id are made at the first patch after the list was built (`rebuilt`): edits
- * that change the tree build the list again anyway, while a drag patches the same list at every move.
+ * Finds topics in a list and puts changed records in place of their older ones. The places by id
+ * are made at the first need after the list was built from scratch (`rebuilt`): edits that change
+ * the whole tree build the list again anyway, while a drag patches the same list at every move.
+ * A list whose block was replaced keeps the places of its base list and adjusts them through the
+ * blocks replaced since, so an edit inside one branch does not make a table of every topic.
  */
 class RecordPatcher {
   private places: Map<string, number> | null = null;
+  private blocks: Array<{ start: number; removed: number; at: Map<string, number> }> = [];
+  /** The last list patched or spliced here, which `placeOf` answers for. */
+  private latest: readonly MapNode[] | null = null;
 
   rebuilt(): void {
     this.places = null;
+    this.blocks = [];
+    this.latest = null;
+  }
+
+  /** Where `id` stands in `list` (the list this patcher last saw), or undefined. */
+  placeOf(list: readonly MapNode[], id: string): number | undefined {
+    if (this.places === null || this.blocks.length > 16) {
+      this.places = new Map();
+      this.blocks = [];
+      for (let i = 0; i < list.length; i++) this.places.set(list[i].id, i);
+    }
+    let place = this.places.get(id);
+    for (const block of this.blocks) {
+      const k = block.at.get(id);
+      if (k !== undefined) place = block.start + k;
+      else if (place !== undefined && place >= block.start) {
+        place = place >= block.start + block.removed ? place + block.at.size - block.removed : undefined;
+      }
+    }
+    return place;
   }
 
   /** `list` with the changed records in place; `list` itself when none of them is in it. */
   patch(list: MapNode[], changed: ReadonlyMap<string, MapNode>): MapNode[] {
-    if (this.places === null) {
-      this.places = new Map();
-      for (let i = 0; i < list.length; i++) this.places.set(list[i].id, i);
-    }
     let patched: MapNode[] | null = null;
     for (const [id, node] of changed) {
-      const i = this.places.get(id);
+      const i = this.placeOf(list, id);
       if (i === undefined) continue;
       patched ??= list.slice();
       patched[i] = node;
     }
-    return patched ?? list;
+    this.latest = patched ?? list;
+    return this.latest as MapNode[];
   }
+
+  /**
+   * `list` with its records patched and the `removed` items from `start` replaced by `block`,
+   * remembered as a splice of `list`.
+   */
+  splice(list: MapNode[], changed: ReadonlyMap<string, MapNode>, start: number, removed: number, block: MapNode[]): MapNode[] {
+    const patched = this.patch(list, changed);
+    const out = patched.slice(0, start).concat(block, patched.slice(start + removed));
+    const at = new Map<string, number>();
+    for (let k = 0; k < block.length; k++) at.set(block[k].id, k);
+    this.placeOf(list, ""); // the places of `list` exist before the block is added to them
+    this.blocks.push({ start, removed, at });
+    this.latest = out;
+    splices.set(out, { before: list, start, removed, inserted: block.length, where: (id) => (this.latest === out ? this.placeOf(out, id) : null) });
+    return out;
+  }
+}
+
+/**
+ * The visible walk from `start` alone (the block of the visible list that `start` heads), for a
+ * sound branch; null at the first sign of an unsound one.
+ */
+function visibleBlock(doc: MapDocument, start: MapNode): MapNode[] | null {
+  const nodes = doc.nodes;
+  const block: MapNode[] = [];
+  const stack: MapNode[] = [start];
+  while (stack.length > 0) {
+    const node = stack.pop()!;
+    block.push(node);
+    if (node.isCollapsed) continue;
+    const childIds = childIdsOf(node);
+    if (childIds.length > 1 && repeats(childIds)) return null;
+    for (let k = 0; k < childIds.length; k++) {
+      const child = soundChild(nodes, node, childIds[k]);
+      if (child === null) return null;
+      if (child !== undefined) stack.push(child);
+    }
+  }
+  return block;
+}
+
+/**
+ * `list` after a change inside the branch of `pivot`: the pivot's block walked again in `next`
+ * and every other changed record put in place. Null when the last list's block is not what the
+ * walk of `prev` gives (the list was not a sound walk there) or either walk meets an unsound branch.
+ */
+function spliceBranch(
+  patcher: RecordPatcher,
+  list: MapNode[],
+  prev: MapDocument,
+  next: MapDocument,
+  change: { changed: ReadonlyMap<string, MapNode>; pivot: string },
+  walk: (doc: MapDocument, start: MapNode) => MapNode[] | null,
+): MapNode[] | null {
+  const start = patcher.placeOf(list, change.pivot);
+  // A pivot that is not listed is hidden with everything below it, before and after.
+  if (start === undefined) return patcher.patch(list, change.changed);
+  const before = walk(prev, prev.nodes[change.pivot]);
+  const after = walk(next, next.nodes[change.pivot]);
+  if (before === null || after === null || start + before.length > list.length) return null;
+  for (let k = 0; k < before.length; k++) if (list[start + k] !== before[k]) return null;
+  return patcher.splice(list, change.changed, start, before.length, after);
 }
 
 /**
@@ -238,13 +343,23 @@ export function createVisibleTopics(changedTopics: ChangedTopics = compareTopics
   const patcher = new RecordPatcher();
   return (doc, focusId) => {
     if (doc === lastDoc && focusId === lastFocus) return last;
-    const changed = lastDoc !== null && focusId === lastFocus ? changedTopics(lastDoc, doc) : null;
-    if (changed === null) {
-      last = visibleTopics(doc, focusId);
-      patcher.rebuilt();
-    } else if (changed.size > 0) {
-      last = patcher.patch(last, changed);
+    let next: MapNode[] | null = null;
+    if (lastDoc !== null && focusId === lastFocus) {
+      // A change inside one branch replaces that branch's block; without focus, which hides
+      // topics by where they stand rather than by the tree alone.
+      const tree = focusId === null ? changedTopics.tree?.(lastDoc, doc) : undefined;
+      if (tree != null && tree.pivot !== null) {
+        next = spliceBranch(patcher, last, lastDoc, doc, { changed: tree.changed, pivot: tree.pivot }, visibleBlock);
+      } else {
+        const changed = tree !== undefined ? (tree === null ? null : tree.changed) : changedTopics(lastDoc, doc);
+        if (changed !== null) next = changed.size > 0 ? patcher.patch(last, changed) : last;
+      }
     }
+    if (next === null) {
+      next = visibleTopics(doc, focusId);
+      patcher.rebuilt();
+    }
+    last = next;
     lastDoc = doc;
     lastFocus = focusId;
     return last;
@@ -261,15 +376,74 @@ export function createOutlineRows(changedTopics: ChangedTopics = compareTopics):
   const patcher = new RecordPatcher();
   return (doc) => {
     if (doc === lastDoc) return last;
-    const changed = lastDoc !== null ? changedTopics(lastDoc, doc) : null;
-    if (changed === null) {
-      last = outlineRows(doc);
-      patcher.rebuilt();
-    } else if (changed.size > 0) {
-      const nodes = patcher.patch(last.nodes, changed);
-      if (nodes !== last.nodes) last = { nodes, depths: last.depths };
+    let next: OutlineRows | null = null;
+    if (lastDoc !== null) {
+      const tree = changedTopics.tree?.(lastDoc, doc);
+      if (tree != null && tree.pivot !== null) {
+        next = spliceOutline(patcher, last, lastDoc, doc, tree.changed, tree.pivot);
+      } else {
+        const changed = tree !== undefined ? (tree === null ? null : tree.changed) : changedTopics(lastDoc, doc);
+        if (changed !== null) {
+          const nodes = changed.size > 0 ? patcher.patch(last.nodes, changed) : last.nodes;
+          next = nodes === last.nodes ? last : { nodes, depths: last.depths };
+        }
+      }
     }
+    if (next === null) {
+      next = outlineRows(doc);
+      patcher.rebuilt();
+    }
+    last = next;
     lastDoc = doc;
     return last;
   };
+}
+
+/** The outline's rows of `start`'s branch alone, depths counted from it, for a sound branch; null otherwise. */
+function outlineBlock(doc: MapDocument, start: MapNode): OutlineRows | null {
+  const nodes = doc.nodes;
+  const rows: OutlineRows = { nodes: [], depths: [] };
+  const stack: MapNode[] = [start];
+  const depths: number[] = [0];
+  while (stack.length > 0) {
+    const node = stack.pop()!;
+    const depth = depths.pop()!;
+    rows.nodes.push(node);
+    rows.depths.push(depth);
+    const childIds = childIdsOf(node);
+    if (childIds.length > 1 && repeats(childIds)) return null;
+    for (let k = childIds.length - 1; k >= 0; k--) {
+      const child = soundChild(nodes, node, childIds[k]);
+      if (child === null) return null;
+      if (child === undefined) continue;
+      stack.push(child);
+      depths.push(depth + 1);
+    }
+  }
+  return rows;
+}
+
+/** The outline after a change inside the branch of `pivot`, as `spliceBranch` gives the visible list. */
+function spliceOutline(
+  patcher: RecordPatcher,
+  last: OutlineRows,
+  prev: MapDocument,
+  next: MapDocument,
+  changed: ReadonlyMap<string, MapNode>,
+  pivot: string,
+): OutlineRows | null {
+  const start = patcher.placeOf(last.nodes, pivot);
+  // A pivot without a row is a floating topic's: nothing of its branch has rows.
+  if (start === undefined) {
+    const nodes = patcher.patch(last.nodes, changed);
+    return nodes === last.nodes ? last : { nodes, depths: last.depths };
+  }
+  const before = outlineBlock(prev, prev.nodes[pivot]);
+  const after = outlineBlock(next, next.nodes[pivot]);
+  if (before === null || after === null || start + before.nodes.length > last.nodes.length) return null;
+  for (let k = 0; k < before.nodes.length; k++) if (last.nodes[start + k] !== before.nodes[k]) return null;
+  const depth = last.depths[start];
+  const nodes = patcher.splice(last.nodes, changed, start, before.nodes.length, after.nodes);
+  const depths = last.depths.slice(0, start).concat(after.depths.map((d) => d + depth), last.depths.slice(start + before.nodes.length));
+  return { nodes, depths };
 }

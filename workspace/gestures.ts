@@ -6,7 +6,7 @@
 // A drag writes positions straight into the current document on every move and commits the whole
 // gesture as one undo step at the release. A pan never picks up topics: panning over selected
 // topics leaves them where they are.
-import { getNode, parentIdOf } from "../core/access";
+import { getNode, parentIdOf, rememberChange } from "../core/access";
 import type { MapDocument, NodePosition } from "../core/model";
 import { copyRecord } from "../core/layout";
 import { relayout } from "../core/operations";
@@ -139,6 +139,7 @@ export function movePointer(editor: Editor, input: PointerInput): void {
     for (const [id, origin] of g.origins) {
       if (Object.hasOwn(nodes, id)) nodes[id] = { ...nodes[id], position: { dx: origin.dx + dx, dy: origin.dy + dy } };
     }
+    rememberChange(nodes, doc.nodes, g.origins.keys());
     const next = { ...doc, nodes };
     const leads = g.topLevelIds.length > 0 ? g.topLevelIds : [...g.origins.keys()];
     const choice = findDropTarget(next, visible(), leads, g.origins);

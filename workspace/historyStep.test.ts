@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { buildDocument, deepFreeze } from "../core/fixtures";
-import { layoutDocument } from "../core/layout";
+import { layoutDocument, layoutFreshDocument } from "../core/layout";
+import { withNodes } from "../core/operations/edit";
 import type { MapDocument, MapNode } from "../core/model";
 import { writeNativeDocument } from "../core/nativeFormat";
 import { makeStep, restoreEntry, restoreWithInverse } from "./historyStep";
@@ -87,5 +88,25 @@ describe("the entry an undo or redo pushes inverts the step it applied", () => {
     const shifted = cases[0].recorded;
     const { inverse } = restoreWithInverse(makeStep(shifted, base), base);
     expect(typeof inverse !== "string" && [inverse.movedIds.length, inverse.shifts.length]).toEqual([0, 2]);
+  });
+});
+
+describe("a step made from the record's own change list", () => {
+  // Built as edits build them: `withNodes` notes what it replaced, the layout what it moved. The
+  // list is used when it names few of the map's topics, hence sixty of them.
+  const base = deepFreeze(layoutDocument(buildDocument({ root: Array.from({ length: 60 }, (_, i) => `c${i}`) }), 0, null));
+  const child = { ...base.nodes.c3, id: "n", text: "New", childIds: [], parentId: "c3" };
+  const edits: Array<[string, MapDocument]> = [
+    ["a child added and laid out", layoutFreshDocument(withNodes(base, [{ ...base.nodes.c3, childIds: ["n"] }, child]), 0, null)],
+    ["a topic renamed and laid out", layoutFreshDocument(withNodes(base, [{ ...base.nodes.c2, text: "A much longer title than before" }]), 0, null)],
+    ["a topic moved by hand", withNodes(base, [{ ...base.nodes.c5, position: { dx: 1, dy: 2 } }])],
+  ];
+  it.each(edits)("%s: is the step that comparing every topic finds", (_, edited) => {
+    const unknown = { ...edited, nodes: { ...edited.nodes } }; // same topics, no change list
+    const fromList = makeStep(base, edited);
+    const compared = makeStep(base, unknown);
+    for (const key of ["dropped", "changedIds", "movedIds"] as const) expect([...fromList[key]].sort()).toEqual([...compared[key]].sort());
+    expect(fromList.order).toBeNull();
+    expect(writeNativeDocument(restoreEntry(fromList, edited))).toBe(writeNativeDocument(base));
   });
 });

@@ -7,7 +7,7 @@
 // hundred bytes per ordinary edit instead of megabytes of text.
 //
 // A text entry (from a backup snapshot) stands on its own and is parsed when it is restored.
-import { recordKeys, rememberKeys } from "../core/access";
+import { changedIdsSince, recordKeys, rememberChange, rememberKeys } from "../core/access";
 import type { MapDocument, MapNode, NodePosition } from "../core/model";
 import type { RecordDerivation } from "../core/operations";
 import { readNativeDocument } from "../core/nativeFormat";
@@ -72,6 +72,11 @@ export function makeStep(recorded: MapDocument, anchor: MapDocument, hint?: Reco
   const toNodes = to as Nodes;
   const fromNodes = from as Nodes;
   const toKeys = recordKeys(toNodes);
+  const listed = changedIdsSince(toNodes, fromNodes);
+  if (listed !== null && listed.length * 20 < toKeys.length) {
+    const step = listedStep(head, toNodes, fromNodes, listed, toKeys.length, hint);
+    if (step !== null) return step;
+  }
   const fromKeys = recordKeys(fromNodes);
   const dropped = fromKeys.filter((k) => !Object.hasOwn(toNodes, k));
   const order = sameOrder(toKeys, fromKeys, toNodes) ? null : [...toKeys];
@@ -105,6 +110,66 @@ export function makeStep(recorded: MapDocument, anchor: MapDocument, hint?: Reco
     }
   }
   return { kind: "step", head, order, dropped, changed, changedIds, ...moves.result() };
+}
+
+/**
+ * `makeStep` when the anchor's record is known to differ from the recorded one in `listed` ids
+ * only, and those are few: only they are compared. Topics the edit added are dropped on restore;
+ * the anchor's order is then the recorded one with them at the end, which is how a step restores
+ * without an order. A topic the edit removed puts it back in the middle of the order, which this
+ * does not work out: null, for the full comparison.
+ */
+function listedStep(
+  head: Record<string, unknown>,
+  toNodes: Nodes,
+  fromNodes: Nodes,
+  listed: readonly string[],
+  count: number,
+  hint: RecordDerivation | undefined,
+): HistoryStep | null {
+  const replaced = hint !== undefined && hint.base === toNodes ? hint.replaced : null;
+  const dropped: string[] = [];
+  const changed: MapNode[] = [];
+  const changedIds: string[] = [];
+  const moves = new Moves(count);
+  const seen = new Set<string>();
+  try {
+    for (const key of listed) {
+      if (seen.has(key)) continue;
+      seen.add(key);
+      const inRecorded = Object.hasOwn(toNodes, key);
+      const inAnchor = Object.hasOwn(fromNodes, key);
+      if (!inRecorded) {
+        if (inAnchor) dropped.push(key);
+        continue;
+      }
+      if (!inAnchor) return null;
+      const a = toNodes[key];
+      const b = fromNodes[key];
+      if (a === b) continue;
+      const difference = replaced !== null ? (replaced.has(key) ? "other" : positionDifference(a.position, b.position)) : compareNodes(a, b);
+      if (difference === "same") continue;
+      if (difference === "position") moves.add(-1, key, a.position, b.position);
+      else {
+        changedIds.push(key);
+        changed.push(a);
+      }
+    }
+  } catch (error) {
+    moves.release();
+    throw error;
+  }
+  if (dropped.length > 0) {
+    // Added topics come last in the anchor's order, in the order they were added there.
+    const keys = recordKeys(fromNodes);
+    const tail = keys.slice(keys.length - dropped.length);
+    if (tail.some((id) => Object.hasOwn(toNodes, id))) {
+      moves.release();
+      return null;
+    }
+    dropped.splice(0, dropped.length, ...tail);
+  }
+  return { kind: "step", head, order: null, dropped, changed, changedIds, ...moves.result() };
 }
 
 // The coordinates a step collects while it is made, kept from one step to the next: a layout can
@@ -331,6 +396,9 @@ function restoreNodes(step: HistoryStep, anchor: MapDocument, inverse: Inverse |
 
   const out: Nodes = {};
   const keys: string[] = [];
+  // The topics the restored record does not share with the anchor's, for the views (a reordering
+  // step is rare and leaves the record unknown to them).
+  const touched: string[] = [...step.dropped];
   const codes = step.shiftCodes;
   // The recorded topic `id`, from the anchor's topic (undefined when the anchor lacks it).
   // Most steps change a handful of topics and shift the rest by shared offsets: the lookups by id
@@ -349,6 +417,7 @@ function restoreNodes(step: HistoryStep, anchor: MapDocument, inverse: Inverse |
     }
     setOwn(out, id, node);
     keys.push(id);
+    if (node !== base) touched.push(id);
     if (inverse !== null) {
       if (base === undefined) inverse.added(id);
       else inverse.kept(fromIndex, id, base, node, c === undefined);
@@ -371,6 +440,7 @@ function restoreNodes(step: HistoryStep, anchor: MapDocument, inverse: Inverse |
     }
   }
   rememberKeys(out, keys);
+  if (step.order === null) rememberChange(out, from, touched);
   return out;
 }
 

@@ -6,6 +6,7 @@
 //   d.select("root").addChild().addChild();     // a chain root → n_1 → n_2, n_2 selected
 //   d.undo();                                    // n_2 gone, still the primary selection
 import type { SubtreeClipboard } from "../core/clipboard";
+import { changedIdsSince } from "../core/access";
 import { createDocument, type MapDocument, type MapNode } from "../core/model";
 import { writeNativeDocument } from "../core/nativeFormat";
 import type { Direction, EditDeps, FilePatch, NodePatch, PictureData } from "../core/operations";
@@ -58,7 +59,13 @@ export function createDriver(document: MapDocument = createDocument(), options: 
     layout: options.layout,
     placeholder: deepFreeze(document),
   });
-  editor.store.subscribe(() => deepFreeze(editor.store.getState().live.document));
+  let shown = editor.store.getState().live.document;
+  editor.store.subscribe(() => {
+    const doc = editor.store.getState().live.document;
+    deepFreeze(doc);
+    checkRecordChange(shown, doc);
+    shown = doc;
+  });
   showPlaceholderEditor(editor, editor.store.getState().live.document);
   platform.flushFrames();
   const deps: EditDeps = editor.deps();
@@ -179,4 +186,19 @@ export function deepFreeze<T>(value: T): T {
   Object.freeze(value);
   for (const key of Object.keys(value)) deepFreeze((value as Record<string, unknown>)[key]);
   return value;
+}
+
+/**
+ * Throws when `next.nodes` claims to have been made from `prev.nodes` with changes to some ids
+ * only, yet holds another member somewhere else: the views would then miss a changed topic.
+ */
+export function checkRecordChange(prev: MapDocument, next: MapDocument): void {
+  const ids = changedIdsSince(prev.nodes, next.nodes);
+  if (ids === null) return;
+  const listed = new Set(ids);
+  for (const id of new Set([...Object.keys(prev.nodes), ...Object.keys(next.nodes)])) {
+    if (listed.has(id)) continue;
+    const same = Object.hasOwn(prev.nodes, id) && Object.hasOwn(next.nodes, id) && prev.nodes[id] === next.nodes[id];
+    if (!same) throw new Error(`topic ${id} changed but its record's change list leaves it out`);
+  }
 }

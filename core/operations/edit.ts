@@ -1,7 +1,7 @@
 // What every editing operation reads and returns. An operation is a pure function of the
 // document and the selection; it answers the new document to commit and the selection to set,
 // or null when its precondition fails (nothing happens: no commit, selection unchanged).
-import { recordKeys, rememberKeys } from "../access";
+import { recordKeys, rememberChange, rememberKeys } from "../access";
 import { copyRecord, layoutDocument, layoutFreshDocument } from "../layout";
 import { layoutAfterChange } from "../layoutIncremental";
 import type { TextMeasurer } from "../metrics";
@@ -103,6 +103,7 @@ export function withNodes(doc: MapDocument, changed: readonly MapNode[]): MapDoc
     setOwn(nodes, node.id, node);
   }
   if (keys) rememberKeys(nodes, keys);
+  rememberChange(nodes, doc.nodes, changed.map((node) => node.id));
   return { ...doc, nodes };
 }
 

@@ -1,5 +1,5 @@
 // Adding and deleting topics.
-import { childIdsOf, getNode, parentIdOf, recordKeys, rememberKeys } from "../access";
+import { childIdsOf, getNode, parentIdOf, recordKeys, rememberChange, rememberKeys } from "../access";
 import type { MapDocument, MapNode } from "../model";
 import { sanitizeRelationships } from "../links";
 import { setOwn, subtreeIds, topLevelIds } from "../subtree";
@@ -69,6 +69,7 @@ export function deleteNode(view: EditView, deps: EditDeps): Edit | null {
     }
   }
   rememberKeys(nodes, kept);
+  rememberChange(nodes, doc.nodes, [...removed, ...replaced]);
   const next = sanitizeRelationships({ ...doc, nodes });
   const document = relayoutFresh(next, deps, doc, [...replaced, ...removed]);
   return { document, select: [nextSelection(doc, top[0], removed)], derivation: { base: doc.nodes, replaced } };

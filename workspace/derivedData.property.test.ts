@@ -1,0 +1,75 @@
+// The derived lists the canvas and the outline draw from, kept up to date edit by edit (patched,
+// or with one branch's block replaced), against the same lists built afresh from the document.
+import fc from "fast-check";
+import { describe, expect, it } from "vitest";
+import { buildDocument } from "../core/fixtures";
+import { layoutDocument } from "../core/layout";
+import type { MapDocument } from "../core/model";
+import { buildCullIndex, type CullIndex } from "../geometry/cullIndex";
+import type { Rect } from "../geometry/culling";
+import { outlineRows, visibleTopics } from "../geometry/visibility";
+import { createDriver } from "./testDriver";
+
+const windows: Rect[] = [
+  { left: -1e7, top: -1e7, right: 1e7, bottom: 1e7 },
+  { left: 0, top: -300, right: 700, bottom: 300 },
+  { left: 500, top: 0, right: 1400, bottom: 900 },
+];
+const answers = (index: CullIndex) =>
+  windows.map((r) => ({ topics: index.topicsIn(r), edges: index.edgesIn(r, null), links: index.crossLinksIn(r) }));
+
+// A root with three branches, one collapsed, a floating topic with a child, and a cross-link.
+function startDocument(): MapDocument {
+  const tree = { root: ["a", "b", "c", "f"], a: ["a1", "a2"], b: ["b1"], c: ["c1", "c2"], f: ["f1"] };
+  const built = buildDocument(tree, { c: { isCollapsed: true }, f: { parentId: null, position: { dx: 900, dy: 600 } } });
+  const doc = { ...built, nodes: { ...built.nodes, root: { ...built.nodes.root, childIds: ["a", "b", "c"] } } };
+  return layoutDocument({ ...doc, relationships: [{ id: "r1", fromId: "a1", toId: "b1", color: 1, label: null }] }, 0, null);
+}
+
+const EDITS = ["addChild", "addSibling", "deleteNode", "undo", "redo", "toggleCollapse", "rename", "copyPaste", "cut", "focus"] as const;
+const step = fc.record({ edit: fc.constantFrom(...EDITS), pick: fc.nat() });
+
+describe("derived lists kept edit by edit", () => {
+  it("equal the lists built afresh after every edit", () => {
+    fc.assert(
+      fc.property(fc.array(step, { minLength: 1, maxLength: 25 }), (steps) => {
+        const driver = createDriver(startDocument());
+        const { store } = driver.editor;
+        let count = 0;
+        for (const { edit, pick } of steps) {
+          const before = store.getState().live.document;
+          const ids = Object.keys(before.nodes);
+          const id = ids[pick % ids.length];
+          driver.select(id);
+          if (edit === "addChild") driver.addChild();
+          else if (edit === "addSibling") driver.addSibling();
+          else if (edit === "deleteNode") driver.deleteNode();
+          else if (edit === "undo") driver.undo();
+          else if (edit === "redo") driver.redo();
+          else if (edit === "toggleCollapse") driver.toggleCollapse(id);
+          else if (edit === "rename") driver.updateNode(id, { text: "Renamed " + "x".repeat(pick % 40) });
+          else if (edit === "copyPaste") {
+            driver.copy();
+            driver.select(ids[(pick >> 3) % ids.length]);
+            driver.paste();
+          } else if (edit === "cut") driver.cut();
+          else driver.editor.store.update((s) => ({ ...s, focusId: pick % 3 === 0 ? id : null }));
+          const s = store.getState();
+          const doc = s.live.document;
+          const fresh = visibleTopics(doc, s.focusId);
+          const kept = store.visibleTopics();
+          expect(kept.length).toBe(fresh.length);
+          kept.forEach((node, i) => expect(node).toBe(fresh[i]));
+          const rows = store.outlineRows();
+          const freshRows = outlineRows(doc);
+          expect(rows.depths).toEqual(freshRows.depths);
+          rows.nodes.forEach((node, i) => expect(node).toBe(freshRows.nodes[i]));
+          expect(answers(store.cullIndex())).toEqual(answers(buildCullIndex(doc, fresh)));
+          count++;
+        }
+        return count === steps.length;
+      }),
+      { numRuns: 150 },
+    );
+  });
+});
