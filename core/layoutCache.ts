@@ -61,6 +61,16 @@ export function cacheOf(record: object): LayoutCache | undefined {
   return caches.get(record);
 }
 
+/** The kept caches whose records are still alive, with those records, most recently used first. */
+export function keptCaches(): [LayoutCache, object][] {
+  const out: [LayoutCache, object][] = [];
+  for (let i = recent.length - 1; i >= 0; i--) {
+    const owner = recent[i].owner?.deref();
+    if (owner !== undefined) out.push([recent[i], owner]);
+  }
+  return out;
+}
+
 /** The slot of a placed topic, or undefined. */
 export function slotOf(cache: LayoutCache, id: string): number | undefined {
   const slot = cache.slots.get(id);

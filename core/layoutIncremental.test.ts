@@ -1,6 +1,6 @@
 import fc from "fast-check";
 import { describe, expect, it } from "vitest";
-import { changedIdsSince } from "./access";
+import { changedIdsSince, rememberChange } from "./access";
 import { buildDocument } from "./fixtures";
 import { copyRecord, layoutDocument, layoutFreshDocument } from "./layout";
 import { layoutAfterChange } from "./layoutIncremental";
@@ -55,7 +55,7 @@ const soundDocument = fc
   });
 
 const editStep = fc.record({
-  kind: fc.constantFrom("child", "sibling", "delete", "rename", "collapse", "move", "vanish", "return"),
+  kind: fc.constantFrom("child", "sibling", "delete", "rename", "collapse", "move", "vanish", "return", "undo"),
   target: fc.nat(),
   other: fc.nat(),
   text: fc.constantFrom(...TITLES),
@@ -129,7 +129,19 @@ function replay(doc: MapDocument, measurer: TextMeasurer | null, steps: readonly
   let current = layoutDocument(doc, doc.layout, measurer);
   let counter = 0;
   const vanished: MapNode[] = [];
+  const done: MapDocument[] = [];
   for (const step of steps) {
+    if (step.kind === "undo") {
+      // Undo brings back the document before the last edit in a record built from the current
+      // one, noting the topics it replaced, and lays nothing out: the next edit's run must start
+      // from the cache of the record the undo started from.
+      const back = done.pop();
+      if (back === undefined) continue;
+      const nodes = { ...back.nodes };
+      rememberChange(nodes, current.nodes, changedIds(current.nodes, back.nodes));
+      current = { ...back, nodes };
+      continue;
+    }
     const ids = Object.keys(current.nodes);
     const pick = (key: number | string) => (typeof key === "string" ? key : ids[key % ids.length]);
     const [target, other] = [pick(step.target), pick(step.other)];
@@ -157,6 +169,7 @@ function replay(doc: MapDocument, measurer: TextMeasurer | null, steps: readonly
     // What the record says it replaced covers every topic that differs, as after a full run.
     const noted = changedIdsSince(current.nodes, document.nodes);
     if (noted !== null) expect(new Set(noted)).toEqual(new Set([...noted, ...changedIds(current.nodes, document.nodes)]));
+    done.push(current);
     current = document;
   }
 }
@@ -180,6 +193,7 @@ describe("layoutAfterChange", () => {
     },
     { name: "a topic deleted and a new one placed where it stood", steps: [step("delete", "b2"), step("child", "b")] },
     { name: "a rename that also moves the topic", steps: [step("rename", "b1", "root")] },
+    { name: "an undo of a deletion", steps: [step("delete", "a1"), step("undo", "a"), step("child", "a11"), step("undo", "a"), step("rename", "a")] },
     { name: "a hidden branch moved out from under its collapsed parent", steps: [step("collapse", "a"), step("move", "a1", "b"), step("collapse", "a")] },
   ])("answers what the full layout answers after $name", ({ steps }) => {
     const doc = buildDocument({ root: ["a", "b"], a: ["a1", "a2"], a1: ["a11"], a11: ["a111"], b: ["b1", "b2"] });

@@ -3,8 +3,8 @@
 // whose extents they change and the subtrees whose place changes need any work. This run starts
 // from what the previous run left (core/layoutCache.ts) and redoes exactly that part, with the same
 // formulas in the same order as the full run, so that both land on the same doubles.
-import { rememberChange } from "./access";
-import { cacheOf, dropCache, freeSlot, keepCache, noteMissing, slotOf, takeSlot, type LayoutCache } from "./layoutCache";
+import { changedIdsSince, rememberChange } from "./access";
+import { cacheOf, dropCache, freeSlot, keepCache, keptCaches, noteMissing, slotOf, takeSlot, type LayoutCache } from "./layoutCache";
 import {
   directionOf, EDGE_GAP_HORIZONTAL, EDGE_GAP_VERTICAL, hasRepeats, isHorizontal, isTreeLayout, positionOf, spacing, withPosition,
 } from "./layout";
@@ -36,15 +36,15 @@ export function layoutAfterChange(
   layoutId: number,
   measurer?: TextMeasurer | null,
 ): IncrementalLayout | null {
-  const before = prev.nodes as unknown;
+  const prevNodes = prev.nodes as unknown;
   const after = next.nodes as unknown;
-  if (typeof before !== "object" || before === null || typeof after !== "object" || after === null || after === before) return null;
-  const cache = cacheOf(before);
-  if (cache === undefined || !fits(cache, next, layoutId, measurer)) return null;
-  const ids = new Set(changed);
-  if (ids.size > Math.max(FEW_CHANGES, cache.placed >> 2)) return null;
+  if (typeof prevNodes !== "object" || prevNodes === null || typeof after !== "object" || after === null || after === prevNodes) return null;
+  const found = cacheFor(prevNodes, changed);
+  if (found === null) return null;
+  const { cache, before, ids } = found;
+  if (!fits(cache, next, layoutId, measurer) || ids.size > Math.max(FEW_CHANGES, cache.placed >> 2)) return null;
 
-  const run = new Relayout(cache, prev, next, ids, measurer);
+  const run = new Relayout(cache, before as Record<string, MapNode>, next, ids, measurer);
   let moved: string[] | null = null;
   try {
     moved = run.update();
@@ -55,6 +55,25 @@ export function layoutAfterChange(
   if (moved === null) return null;
   keepCache(after, cache);
   return { document: { ...next, layout: layoutId }, moved };
+}
+
+/**
+ * The cache to start from, the record it describes and the ids that differ between that record
+ * and the new one. Usually `prev`'s own cache; but undo and redo restore a record built from the
+ * current one without laying it out, and the record then knows which topics it replaced: the
+ * next edit starts from the cache of the record it was built from, with those topics changed too.
+ */
+function cacheFor(prevNodes: object, changed: Iterable<string>): { cache: LayoutCache; before: object; ids: Set<string> } | null {
+  const own = cacheOf(prevNodes);
+  if (own !== undefined) return { cache: own, before: prevNodes, ids: new Set(changed) };
+  for (const [cache, owner] of keptCaches()) {
+    const since = changedIdsSince(owner, prevNodes);
+    if (since === null) continue;
+    const ids = new Set(since);
+    for (const id of changed) ids.add(id);
+    return { cache, before: owner, ids };
+  }
+  return null;
 }
 
 /** Whether the cached run used what laying out `next` would use, and left the root where it stands. */
@@ -84,13 +103,13 @@ class Relayout {
 
   constructor(
     private readonly cache: LayoutCache,
-    prev: MapDocument,
+    before: Record<string, MapNode>,
     next: MapDocument,
     private readonly changed: ReadonlySet<string>,
     private readonly measurer: TextMeasurer | null | undefined,
   ) {
     this.nodes = next.nodes;
-    this.before = prev.nodes;
+    this.before = before;
     this.rootId = cache.rootId;
     this.horizontal = isHorizontal(cache.layoutId);
   }
