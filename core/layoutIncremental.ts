@@ -1,13 +1,13 @@
 // Layout after an edit at the cost of what the edit can move. A full run gathers the whole tree,
 // sizes every topic and sums every extent; after an edit only the changed topics, the ancestors
 // whose extents they change and the subtrees whose place changes need any work. This run starts
-// from what the previous run left (core/layoutCache.ts) and redoes exactly that part, with the same
-// formulas in the same order as the full run, so that both land on the same doubles.
+// from what the previous run left (core/layoutCache.ts), learns which topics join or leave the tree
+// (core/layoutMembership.ts) and redoes exactly that part, with the same formulas in the same order
+// as the full run, so that both land on the same doubles.
 import { changedIdsSince, rememberChange } from "./access";
 import { cacheOf, dropCache, freeSlot, keepCache, keptCaches, noteMissing, slotOf, takeSlot, type LayoutCache } from "./layoutCache";
-import {
-  directionOf, EDGE_GAP_HORIZONTAL, EDGE_GAP_VERTICAL, hasRepeats, isHorizontal, isTreeLayout, positionOf, spacing, withPosition,
-} from "./layout";
+import { directionOf, EDGE_GAP_HORIZONTAL, EDGE_GAP_VERTICAL, isHorizontal, isTreeLayout, positionOf, spacing, withPosition } from "./layout";
+import { childList, own, TreeScan } from "./layoutMembership";
 import { layoutSizeOf, type TextMeasurer } from "./metrics";
 import type { MapDocument, MapNode } from "./model";
 import { setOwn } from "./subtree";
@@ -97,8 +97,6 @@ class Relayout {
   private readonly before: Record<string, MapNode>;
   private readonly rootId: string;
   private readonly horizontal: boolean;
-  /** Whether each topic is placed in the new tree, as far as asked. */
-  private readonly placedMemo = new Map<string, boolean>();
   private readonly depthMemo = new Map<string, number>();
 
   constructor(
@@ -117,70 +115,10 @@ class Relayout {
   update(): string[] | null {
     const { cache, changed, nodes, before } = this;
 
-    // Topics that leave the tree: changed topics no longer reached, and the children that
-    // changed topics no longer reach, each with what lies below it.
-    const leaving = new Set<string>();
-    for (const id of changed) {
-      if (!this.hasSlot(id)) continue;
-      if (!this.placed(id)) this.leave(id, leaving);
-      else for (const child of this.oldChildren(id)) if (!this.placed(child)) this.leave(child, leaving);
-    }
-
-    // Lists to read again: those of changed topics in the tree, and of the topics that list a
-    // changed one that used to name no topic. Every child they name that the old tree did not
-    // place joins it, and its own list is read in turn.
-    const examine: string[] = [];
-    const queued = new Set<string>();
-    const queue = (id: string) => {
-      if (!queued.has(id)) {
-        queued.add(id);
-        examine.push(id);
-      }
-    };
-    const missing: [string, string][] = []; // child id, lister
-    for (const id of changed) {
-      const node = own(nodes, id);
-      if (node !== undefined && this.placed(id)) queue(id);
-      if (id === this.rootId) continue;
-      if (this.hasSlot(id)) {
-        // Its old parent lists it still, unless that parent changed too (then it is read again).
-        const parentId = before[id].parentId as string;
-        if (changed.has(parentId) || !this.placed(parentId)) continue;
-        const state = this.childState(parentId, id);
-        if (state === BROKEN) return null;
-        // Removed, it becomes a child that names no topic; its parent is marked as it leaves.
-        if (state === MISSING) missing.push([id, parentId]);
-      } else if (node !== undefined) {
-        for (const listerId of cache.missing.get(id) ?? NONE) {
-          if (changed.has(listerId as string) || !this.placed(listerId as string)) continue;
-          const lister = nodes[listerId as string];
-          if (!lister.isCollapsed && Array.isArray(lister.childIds) && lister.childIds.includes(id)) queue(listerId as string);
-        }
-      }
-    }
-    const entering: string[] = [];
-    for (let k = 0; k < examine.length; k++) {
-      const id = examine[k];
-      const listed = this.childList(id);
-      if (listed.length > 1 && hasRepeats(listed)) return null;
-      for (const childId of listed) {
-        const state = this.childState(id, childId);
-        if (state === BROKEN) return null;
-        if (state === MISSING) {
-          missing.push([childId as string, id]);
-        } else if (!this.hasSlot(childId as string)) {
-          entering.push(childId as string);
-          queue(childId as string);
-        } else if (leaving.has(childId as string)) {
-          return null; // cannot happen in a sound tree; better safe than wrong
-        }
-      }
-    }
-
-    // Every changed topic the new tree places but the old one did not must have been found under
-    // its parent above; one that was not means the notes of missing children fell short.
+    const change = new TreeScan(cache, before, nodes, changed).scan();
+    if (change === null) return null;
+    const { leaving, entering, examined, missing } = change;
     const joined = new Set(entering);
-    for (const id of changed) if (!this.hasSlot(id) && !joined.has(id) && this.placed(id)) return null;
 
     // From here on the cache changes: membership first, then sizes and extents, then places.
     this.touched = true;
@@ -206,7 +144,7 @@ class Relayout {
       if (!changed.has(id)) this.measure(id);
       if (!mark(id)) return null;
     }
-    for (const id of examine) if (!mark(id)) return null;
+    for (const id of examined) if (!mark(id)) return null;
     for (const id of leaving) {
       const parentId = before[id].parentId as string;
       if (this.hasSlot(parentId) && !mark(parentId)) return null;
@@ -229,7 +167,7 @@ class Relayout {
     for (let depth = marks.deepest(); depth >= 0; depth--) {
       for (const id of marks.at(depth)) {
         const s = this.slotOf(id)!;
-        const listed = this.childList(id);
+        const listed = childList(nodes, id);
         let sum: number;
         if (listed.length === 0) {
           sum = across[s];
@@ -291,7 +229,7 @@ class Relayout {
         const s = this.slotOf(id)!;
         if (placedIn[s] === pass) continue;
         placedIn[s] = pass;
-        const listed = this.childList(id);
+        const listed = childList(nodes, id);
         if (listed.length === 0) continue;
         let cursor = b[s] - band[s] / 2;
         const half = along[s] / 2;
@@ -322,46 +260,6 @@ class Relayout {
     return moved;
   }
 
-  /** Whether the new tree places `start`: every parent up to the root lists its child and is expanded. */
-  private placed(start: string): boolean {
-    const { placedMemo: memo, changed, nodes } = this;
-    const chain: string[] = [];
-    let id = start;
-    let answer: boolean;
-    for (;;) {
-      const known = memo.get(id);
-      if (known !== undefined) {
-        answer = known;
-        break;
-      }
-      if (id === this.rootId) {
-        answer = true;
-        break;
-      }
-      const node = own(nodes, id);
-      const parentId = node?.parentId as unknown;
-      if (typeof parentId !== "string" || parentId === "") {
-        answer = false;
-        break;
-      }
-      // An edge between two unchanged topics is what it was: one the old tree placed still holds;
-      // one from a placed parent to a child the old tree left out still fails.
-      const unchanged = !changed.has(id) && !changed.has(parentId);
-      if (!(unchanged && this.hasSlot(id))) {
-        if ((unchanged && this.hasSlot(parentId)) || !this.lists(parentId, id)) {
-          answer = false;
-          break;
-        }
-      }
-      memo.set(id, false); // a cycle of parents comes back here and is not placed
-      chain.push(id);
-      id = parentId;
-    }
-    memo.set(id, answer);
-    for (const c of chain) memo.set(c, answer);
-    return answer;
-  }
-
   /** The topic's slot: before the membership changes, a topic of the old tree has one; after, of the new. */
   private slotOf(id: string): number | undefined {
     return slotOf(this.cache, id);
@@ -369,53 +267,6 @@ class Relayout {
 
   private hasSlot(id: string): boolean {
     return slotOf(this.cache, id) !== undefined;
-  }
-
-  /** Whether `parentId` names an expanded topic that lists `id`. */
-  private lists(parentId: string, id: string): boolean {
-    const parent = own(this.nodes, parentId);
-    if (parent === undefined || parent.isCollapsed) return false;
-    const listed = parent.childIds as unknown;
-    return Array.isArray(listed) && listed.includes(id);
-  }
-
-  /** Where the full run's gather would put `childId` listed under the placed topic `parentId`. */
-  private childState(parentId: string, childId: unknown): typeof MISSING | typeof BROKEN | typeof CHILD {
-    if (typeof childId !== "string") return BROKEN;
-    const child = (this.nodes as unknown as Record<string, unknown>)[childId] as MapNode | undefined;
-    if (child === undefined) return MISSING;
-    if (typeof child !== "object" || child === null || child.parentId !== parentId || childId === this.rootId) return BROKEN;
-    return CHILD;
-  }
-
-  /** The children a placed topic lists in the new tree (none when collapsed). */
-  private childList(id: string): readonly unknown[] {
-    const node = this.nodes[id];
-    const listed = node.isCollapsed ? NONE : (node.childIds as unknown);
-    return Array.isArray(listed) ? listed : NONE;
-  }
-
-  /** The children the old tree placed under `id`. */
-  private oldChildren(id: string): string[] {
-    const node = this.before[id];
-    const listed = node.isCollapsed ? NONE : (node.childIds as unknown);
-    if (!Array.isArray(listed)) return [];
-    const out: string[] = [];
-    for (const childId of listed) {
-      if (this.hasSlot(childId) && own(this.before, childId)?.parentId === id) out.push(childId);
-    }
-    return out;
-  }
-
-  /** Adds `top` and everything the old tree placed below it that the new tree does not place. */
-  private leave(top: string, leaving: Set<string>): void {
-    const stack = [top];
-    while (stack.length > 0) {
-      const id = stack.pop()!;
-      if (leaving.has(id)) continue;
-      leaving.add(id);
-      for (const child of this.oldChildren(id)) if (!leaving.has(child) && !this.placed(child)) stack.push(child);
-    }
   }
 
   private measure(id: string): void {
@@ -448,10 +299,6 @@ class Relayout {
   }
 }
 
-const MISSING = 0;
-const BROKEN = 1;
-const CHILD = 2;
-
 /** Topics marked for their extents to be summed again, by depth. */
 class Marks {
   private readonly byDepth: string[][] = [];
@@ -474,13 +321,4 @@ class Marks {
   at(depth: number): readonly string[] {
     return this.byDepth[depth] ?? NONE as string[];
   }
-}
-
-/** The topic under `id`, an own member that is a record, or undefined. */
-function own(record: Record<string, MapNode>, id: unknown): MapNode | undefined {
-  if (typeof id !== "string") return undefined;
-  const node = (record as Record<string, unknown>)[id];
-  if (typeof node !== "object" || node === null || Array.isArray(node)) return undefined;
-  if (id in Object.prototype && !Object.hasOwn(record, id)) return undefined;
-  return node as MapNode;
 }
