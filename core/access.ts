@@ -64,65 +64,58 @@ export function rememberKeys(record: object, keys: readonly string[]): void {
 // How a `nodes` record was made from an older one: the same members except the listed ids, which
 // it replaced, added or removed. Edits, layout and undo build each new record from the current one
 // by changing a handful of topics, so the views' derived lists can look at those topics alone
-// instead of comparing every topic of a large map. An entry names its base by a serial number, not
-// by the record itself, so that a record never keeps its predecessors alive.
+// instead of comparing every topic of a large map. An entry holds its base weakly, so that a
+// record never keeps its predecessors alive; once a base is gone, the records made from it are
+// compared the long way.
 interface RecordChange {
-  readonly base: number;
+  readonly base: WeakRef<object>;
   readonly ids: string[];
 }
-const serials = new WeakMap<object, number>();
-let nextSerial = 1;
-const changeMemo = new WeakMap<object, RecordChange[]>();
-/** Past this many ids an entry is dropped: comparing the records costs no more than the list. */
+const changeMemo = new WeakMap<object, RecordChange>();
+/** Past this many ids a list is dropped: comparing the records costs no more than the list. */
 const MAX_CHANGE_IDS = 1 << 16;
-
-function serialOf(record: object): number {
-  let serial = serials.get(record);
-  if (serial === undefined) serials.set(record, (serial = nextSerial++));
-  return serial;
-}
+/** How many records back `changedIdsSince` follows the bases. */
+const MAX_HOPS = 8;
 
 /**
  * Records that `record` holds the members of `base` except `ids` (replaced, added or removed).
  * With `record` = `base`, a record written in place after it was built (the layout moving the
  * topics of a record an edit has just made), the ids join what is known of it already.
- *
- * A record made from one that was itself made from an older record is known against both: an
- * edit copies the current record, its layout may copy that copy again, and what the views
- * compare is the current record with the last copy.
  */
 export function rememberChange(record: object, base: object, ids: Iterable<string>): void {
-  const list = [...ids];
   if (record === base) {
     const own = changeMemo.get(record);
     if (own === undefined) return; // nothing is known about the record: it stays unknown
-    const kept = own.filter((entry) => {
-      for (const id of list) entry.ids.push(id);
-      return entry.ids.length <= MAX_CHANGE_IDS;
-    });
-    if (kept.length > 0) changeMemo.set(record, kept);
-    else changeMemo.delete(record);
+    for (const id of ids) own.ids.push(id);
+    if (own.ids.length > MAX_CHANGE_IDS) changeMemo.delete(record);
     return;
   }
-  if (list.length > MAX_CHANGE_IDS) return;
-  const entries: RecordChange[] = [{ base: serialOf(base), ids: list }];
-  const older = changeMemo.get(base)?.[0];
-  if (older !== undefined && older.ids.length + list.length <= MAX_CHANGE_IDS) {
-    entries.push({ base: older.base, ids: older.ids.concat(list) });
-  }
-  changeMemo.set(record, entries);
+  const list = [...ids];
+  if (list.length <= MAX_CHANGE_IDS) changeMemo.set(record, { base: new WeakRef(base), ids: list });
+  else changeMemo.delete(record);
 }
 
 /**
  * The ids whose members may differ between `prev` and `next` (replaced, added or removed), when
- * `next` is known to have been made from `prev`; null when it is not known. The list never leaves
- * out an id that differs; it may name ids whose members are the same, and repeat ids.
+ * `next` is known to have been made from `prev`, directly or through a few records in between;
+ * null when it is not known. The list never leaves out an id that differs; it may name ids whose
+ * members are the same, and repeat ids.
  */
 export function changedIdsSince(prev: object, next: object): readonly string[] | null {
   if (prev === next) return [];
-  const entries = changeMemo.get(next);
-  const serial = serials.get(prev);
-  if (entries === undefined || serial === undefined) return null;
-  for (const entry of entries) if (entry.base === serial) return entry.ids;
+  let record = next;
+  let lists: string[][] | null = null;
+  let total = 0;
+  for (let hop = 0; hop < MAX_HOPS; hop++) {
+    const entry = changeMemo.get(record);
+    if (entry === undefined) return null;
+    total += entry.ids.length;
+    if (total > MAX_CHANGE_IDS) return null;
+    const base = entry.base.deref();
+    if (base === undefined) return null;
+    if (base === prev) return lists === null ? entry.ids : lists.concat([entry.ids]).flat();
+    (lists ??= []).push(entry.ids);
+    record = base;
+  }
   return null;
 }

@@ -411,8 +411,22 @@ export function buildCullIndex(doc: MapDocument, topics: readonly MapNode[]): Cu
   return answer(buildParts(doc, topics, new Buffers()), doc);
 }
 
-/** Past this many changed topics and edges, building afresh is cheaper than testing them all in every query. */
+/** Past this many changed topics, building afresh costs no more than patching. */
 const MAX_EXTRA = 4096;
+/**
+ * Past this many items tested by every query, their grid is made again from the boxes as they
+ * are: a pass over typed arrays that reads no record, where testing them all would slow every
+ * pan frame.
+ */
+const REGRID = 512;
+
+/** `parts` with the grids made again where too many items are tested by every query. */
+function settled(parts: IndexParts): IndexParts {
+  let next = parts;
+  if (parts.topicExtra.length > REGRID) next = { ...next, topicGrid: new BoxGrid(parts.topicBoxes, parts.buffers, "topic"), topicExtra: [] };
+  if (parts.edgeExtra.length > REGRID) next = { ...next, edgeGrid: new BoxGrid(parts.edgeGrid.boxes, parts.buffers, "edge"), edgeExtra: [] };
+  return next;
+}
 
 /**
  * Parts for `doc`, whose visible topics are `topics`: the same topics in the same places as in
@@ -422,7 +436,7 @@ const MAX_EXTRA = 4096;
  * would be tested that way.
  */
 function patchParts(parts: IndexParts, doc: MapDocument, topics: readonly MapNode[], changed: Map<string, MapNode>): IndexParts | null {
-  if (parts.topicExtra.length + parts.edgeExtra.length + 3 * changed.size > MAX_EXTRA) return null;
+  if (changed.size > MAX_EXTRA) return null;
   const lookup = (parts.lookup ??= lookupOf(parts));
   const { topicBoxes, edgeStart, edgeParent, edgeChild, pad } = parts;
   const edgeBoxes = parts.edgeGrid.boxes;
@@ -446,7 +460,7 @@ function patchParts(parts: IndexParts, doc: MapDocument, topics: readonly MapNod
     }
   }
   const generation = ++parts.buffers.generation;
-  const next: IndexParts = { ...parts, topics, topicExtra: [...topicExtra], edgeExtra: [...edgeExtra], lookup, generation };
+  const next = settled({ ...parts, topics, topicExtra: [...topicExtra], edgeExtra: [...edgeExtra], lookup, generation });
   return linksMoved ? { ...next, ...linkParts(doc, topics, new Buffers()) } : next;
 }
 
@@ -459,6 +473,7 @@ function patchParts(parts: IndexParts, doc: MapDocument, topics: readonly MapNod
  */
 function spliceParts(
   parts: IndexParts,
+  prev: MapDocument,
   doc: MapDocument,
   topics: readonly MapNode[],
   splice: ListSplice,
@@ -468,7 +483,7 @@ function spliceParts(
   const oldCount = parts.topics.length;
   const count = topics.length;
   if (count !== oldCount - removed + inserted) return null;
-  if (parts.topicExtra.length + parts.edgeExtra.length + 3 * (inserted + changed.size) > MAX_EXTRA) return null;
+  if (inserted + changed.size > MAX_EXTRA) return null;
   const { buffers, pad } = parts;
   const end = start + removed;
   const shift = inserted - removed;
@@ -542,9 +557,18 @@ function spliceParts(
   const edgeExtra = new Set(parts.edgeExtra.map(renumber(eStart, eEnd, eShift)).filter((e) => e >= 0));
   for (let k = 0; k < eInserted; k++) edgeExtra.add(eStart + k);
 
-  // Changed topics outside the branch, and the edge into the branch's head.
+  // Cross-links are found again when the list of them changed or one of their ends changed, came
+  // or went; otherwise their parts stay.
+  let linksMoved = doc.relationships !== prev.relationships;
+  for (let j = start; j < end && !linksMoved; j++) linksMoved = parts.ends.has(parts.topics[j].id);
+  for (let k = 0; k < inserted && !linksMoved; k++) linksMoved = parts.ends.has(topics[start + k].id);
+
+  // Changed topics outside the branch, and the edges into them (the branch's head among them),
+  // each parent's edges walked once however many of its children changed.
   const inBlock = (i: number) => i >= start && i < start + inserted;
+  const parents = new Set<number>();
   for (const [id, node] of changed) {
+    if (parts.ends.has(id)) linksMoved = true;
     const i = splice.where(id);
     if (i === null) return null;
     if (i === undefined) continue;
@@ -560,20 +584,23 @@ function spliceParts(
     const parentId = parentIdOf(node);
     const p = parentId === null ? undefined : splice.where(parentId);
     if (p === null) return null;
-    if (p === undefined || inBlock(p)) continue;
+    if (p !== undefined && !inBlock(p)) parents.add(p);
+  }
+  for (const p of parents) {
     for (let e = edgeStart[p]; e < edgeStart[p + 1]; e++) {
-      if (edgeChild[e].id !== id) continue;
+      const node = changed.get(edgeChild[e].id);
+      if (node === undefined) continue;
       edgeChild[e] = node;
       edgeBox(edgeBoxes, e, topics[p], node, pad);
       edgeExtra.add(e);
     }
   }
   const generation = ++buffers.generation;
-  const next: IndexParts = {
+  const next = settled({
     ...parts, topics, topicBoxes, edgeStart: edgeStart.subarray(0, count + 1), edgeParent: edgeParent.subarray(0, edges),
     edgeSlot: edgeSlot.subarray(0, edges), edgeChild, topicExtra: [...topicExtra], edgeExtra: [...edgeExtra], lookup: null, generation,
-  };
-  return parts.links.length > 0 || doc.relationships !== undefined && doc.relationships.length > 0 ? { ...next, ...linkParts(doc, topics, new Buffers()) } : next;
+  });
+  return linksMoved ? { ...next, ...linkParts(doc, topics, new Buffers()) } : next;
 }
 
 /** Half the height of box `j`, drawn for `old`, when `node` looks the same; NaN otherwise. */
@@ -644,7 +671,7 @@ export function createCullIndexer(changedTopics: ChangedTopics = compareTopics):
     const splice = spliceOf(topics);
     if (splice !== undefined && splice.before === lastTopics && lastParts && lastDoc && sameLineWidth(lastDoc, doc)) {
       const tree = changedTopics.tree?.(lastDoc, doc);
-      if (tree != null) patched = spliceParts(lastParts, doc, topics, splice, tree.changed);
+      if (tree != null) patched = spliceParts(lastParts, lastDoc, doc, topics, splice, tree.changed);
     } else {
       const changed = lastParts && lastDoc && lastTopics ? patchable(lastDoc, doc, lastTopics, topics, changedTopics) : null;
       patched = changed && lastParts ? patchParts(lastParts, doc, topics, changed) : null;

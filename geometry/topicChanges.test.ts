@@ -139,3 +139,27 @@ describe.each([false, true])("patched visible topics and cull index (changes not
     }
   });
 });
+
+describe("an index patched many times over", () => {
+  it("makes its grids again once many items are tested by every query, and keeps answering as a full rebuild", () => {
+    // Six edits of a hundred topics each: more moved boxes than every query should test.
+    const ids = Array.from({ length: 5000 }, (_, i) => `t${i}`);
+    const big = testMap({ A: ids.slice(0, 50), ...Object.fromEntries(ids.slice(0, 50).map((p, i) => [p, ids.slice(50 + i * 99, 50 + (i + 1) * 99)])) });
+    const visible = createVisibleTopics();
+    const indexer = createCullIndexer();
+    indexer(big, visible(big, null));
+    let doc = big;
+    for (let step = 0; step < 6; step++) {
+      const moved: Record<string, MapNode> = {};
+      for (let k = 0; k < 100; k++) {
+        const id = ids[50 + step * 700 + k * 7];
+        moved[id] = { ...doc.nodes[id], position: { dx: 9000 + 40 * k, dy: -4000 + 300 * step } };
+      }
+      const nodes = { ...doc.nodes, ...moved };
+      rememberChange(nodes, doc.nodes, Object.keys(moved));
+      doc = { ...doc, nodes };
+      const full = visibleTopics(doc, null);
+      expect(answers(indexer(doc, visible(doc, null)))).toEqual(answers(buildCullIndex(doc, full)));
+    }
+  });
+});

@@ -278,7 +278,11 @@ class RecordPatcher {
     const at = new Map<string, number>();
     for (let k = 0; k < block.length; k++) at.set(block[k].id, k);
     this.placeOf(list, ""); // the places of `list` exist before the block is added to them
-    this.blocks.push({ start, removed, at });
+    // Edits in one branch in a row (an edit, its undo, its redo) replace the same block again:
+    // the new block then stands in for the last one.
+    const last = this.blocks[this.blocks.length - 1];
+    if (last !== undefined && last.start === start && last.at.size === removed) this.blocks[this.blocks.length - 1] = { start, removed: last.removed, at };
+    else this.blocks.push({ start, removed, at });
     this.latest = out;
     splices.set(out, { before: list, start, removed, inserted: block.length, where: (id) => (this.latest === out ? this.placeOf(out, id) : null) });
     return out;
