@@ -88,5 +88,6 @@ export function paste(view: EditView, clipboard: SubtreeClipboard, deps: EditDep
   setOwn(nodes, target.id, { ...target, childIds: [...childIdsOf(target), ...pastedRoots] });
   rememberChange(nodes, doc.nodes, [target.id, ...newIds.values()]);
   // The record was built here, so the layout may move topics within it.
-  return { document: relayoutFresh({ ...doc, nodes }, deps), select: pastedRoots, derivation: replacing(doc, [target.id, ...newIds.values()]) };
+  const changed = [target.id, ...newIds.values()];
+  return { document: relayoutFresh({ ...doc, nodes }, deps, doc, changed), select: pastedRoots, derivation: replacing(doc, changed) };
 }

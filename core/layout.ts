@@ -2,14 +2,15 @@
 // relative to it; floating topics, descendants of collapsed topics and (in the radial layout)
 // everything below the root's children keep their positions.
 import { childIdsOf, getNode, getRoot, recordKeys, rememberChange, rememberKeys } from "./access";
+import { cacheRun, keepCache, type LayoutCache } from "./layoutCache";
 import { layoutSizesInto, type TextMeasurer } from "./metrics";
 import type { MapDocument, MapNode, NodePosition } from "./model";
 import { setOwn } from "./subtree";
 import { Buffers } from "./scratch";
 
 /** Distance added between the facing box edges of a parent and its child. */
-const EDGE_GAP_HORIZONTAL = 40;
-const EDGE_GAP_VERTICAL = 20;
+export const EDGE_GAP_HORIZONTAL = 40;
+export const EDGE_GAP_VERTICAL = 20;
 const MIN_RADIUS = 180;
 const NONE: readonly string[] = [];
 /**
@@ -42,8 +43,7 @@ function layout(doc: MapDocument, layoutId: number, measurer: TextMeasurer | nul
   if (!root) return doc;
   const origin = positionOf(root);
   let placed: Placement | null = null;
-  if (layoutId === 0 || layoutId === 1) placed = placeTree(doc, root, origin, true, layoutId === 0 ? 1 : -1, measurer);
-  else if (layoutId === 2 || layoutId === 3) placed = placeTree(doc, root, origin, false, layoutId === 2 ? 1 : -1, measurer);
+  if (isTreeLayout(layoutId)) placed = placeTree(doc, root, origin, layoutId, measurer);
   else if (layoutId === 4) placed = placeRadial(doc, root, origin);
 
   const out: MapDocument = { ...doc };
@@ -52,6 +52,8 @@ function layout(doc: MapDocument, layoutId: number, measurer: TextMeasurer | nul
   if (placed) {
     const nodes = applyPositions(doc.nodes, placed, fresh);
     if (nodes) out.nodes = nodes;
+    // The positions written are the ones the cache holds, so it describes the record handed out.
+    if (placed.cache) keepCache(out.nodes, placed.cache);
   }
   return out;
 }
@@ -62,11 +64,28 @@ interface Placement {
   ids: string[];
   x: Float64Array;
   y: Float64Array;
+  /** What an incremental run needs from this one; only a sound tree of layouts 0–3 leaves it. */
+  cache?: LayoutCache;
+}
+
+/** Layouts 0–3, which place the whole tree (as opposed to the radial layout and unknown ids). */
+export function isTreeLayout(layoutId: number): boolean {
+  return layoutId === 0 || layoutId === 1 || layoutId === 2 || layoutId === 3;
+}
+
+/** Whether a layout places children beside (layouts 0, 1) or below and above (2, 3) their parent. */
+export function isHorizontal(layoutId: number): boolean {
+  return layoutId === 0 || layoutId === 1;
+}
+
+/** +1 when children go right or down, −1 when they go left or up. */
+export function directionOf(layoutId: number): number {
+  return layoutId === 0 || layoutId === 2 ? 1 : -1;
 }
 
 /**
- * Layouts 0–3. `horizontal` stacks children vertically beside the parent; `sign` is +1 when
- * children go right (or down). The tree is gathered breadth-first from the root, each topic once:
+ * Layouts 0–3. Horizontal layouts stack children vertically beside the parent; the sign is +1
+ * when children go right (or down). The tree is gathered breadth-first from the root, each topic once:
  * a child id that names no topic, or a topic already reached through another parent or a cycle,
  * counts as a child of extent 0 and is not placed. Children always get higher indices than their
  * parent, so extents are summed in one backward pass and positions set in one forward pass.
@@ -75,10 +94,11 @@ function placeTree(
   doc: MapDocument,
   root: MapNode,
   origin: NodePosition,
-  horizontal: boolean,
-  sign: number,
+  layoutId: number,
   measurer: TextMeasurer | null | undefined,
 ): Placement {
+  const horizontal = isHorizontal(layoutId);
+  const sign = directionOf(layoutId);
   const spacingH = spacing(doc.nodeSpacingH, 200);
   const spacingV = spacing(doc.nodeSpacingV, 50);
   const gap = horizontal ? spacingV : spacingH; // between sibling bands
@@ -87,7 +107,8 @@ function placeTree(
 
   // A sound tree is gathered without bookkeeping; the first sign of a broken one (a child that
   // names another parent, a repeated child) starts the gather over with a visited set.
-  const tree = gatherTree(doc, root, false) ?? gatherTree(doc, root, true)!;
+  const sound = gatherTree(doc, root, false);
+  const tree = sound ?? gatherTree(doc, root, true)!;
   const { ids, nodes, first, count, kids } = tree;
 
   // Each topic is measured once per run, after the gather has settled.
@@ -103,6 +124,7 @@ function placeTree(
   for (let i = n - 1; i >= 0; i--) {
     if (count[i] === 0) {
       extent[i] = across[i];
+      band[i] = 0;
       continue;
     }
     // Extents summed in sibling order, then the gaps: always the same additions in the same
@@ -133,7 +155,14 @@ function placeTree(
       cursor += extent[c] + gap;
     }
   }
-  return horizontal ? { nodes, ids, x: a, y: b } : { nodes, ids, x: b, y: a };
+  const placement: Placement = horizontal ? { nodes, ids, x: a, y: b } : { nodes, ids, x: b, y: a };
+  // Only a sound tree is cached: an incremental run checks the edges an edit touches, which
+  // tells nothing about a tree that was broken to begin with.
+  if (sound) {
+    const settings = { layoutId, measurer: measurer ?? null, spacingH, spacingV, rootId: doc.rootId };
+    placement.cache = cacheRun(settings, ids, { width: widths, height: heights, extent, band, a, b }, tree.missing);
+  }
+  return placement;
 }
 
 /** The root's tree in breadth-first order, with child lists by index. */
@@ -145,6 +174,8 @@ interface Tree {
   first: number[];
   count: number[];
   kids: number[];
+  /** Pairs of a placed topic and a child id it lists that names no topic. */
+  missing: [string, string][];
 }
 
 /**
@@ -162,7 +193,7 @@ function gatherSound(doc: MapDocument, root: MapNode): Tree | null {
   const rootId = doc.rootId;
   const ids: string[] = [rootId];
   const nodes: MapNode[] = [root];
-  const tree: Tree = { ids, nodes, first: [], count: [], kids: [] };
+  const tree: Tree = { ids, nodes, first: [], count: [], kids: [], missing: [] };
   const { first, count, kids } = tree;
   // Direct lookups: a name that only Object.prototype answers gives a function, or for
   // "__proto__" a record without this parentId, and either sends the gather to the checked path.
@@ -186,6 +217,7 @@ function gatherSound(doc: MapDocument, root: MapNode): Tree | null {
       const child = record[childId] as MapNode | undefined;
       if (child === undefined) {
         kids.push(-1);
+        tree.missing.push([parentId, childId]);
         continue;
       }
       // The root names no parent in a sound tree, so it is never taken as a child here.
@@ -201,7 +233,7 @@ function gatherSound(doc: MapDocument, root: MapNode): Tree | null {
 function gatherChecked(doc: MapDocument, root: MapNode): Tree {
   const ids: string[] = [doc.rootId];
   const nodes: MapNode[] = [root];
-  const tree: Tree = { ids, nodes, first: [], count: [], kids: [] };
+  const tree: Tree = { ids, nodes, first: [], count: [], kids: [], missing: [] };
   const { first, count, kids } = tree;
   const seen = new Set<string>(ids);
 
@@ -227,7 +259,7 @@ function gatherChecked(doc: MapDocument, root: MapNode): Tree {
 }
 
 // Whether a child list names an id twice; short lists are compared pairwise.
-function hasRepeats(list: readonly unknown[]): boolean {
+export function hasRepeats(list: readonly unknown[]): boolean {
   if (list.length > 16) return new Set(list).size !== list.length;
   for (let k = 1; k < list.length; k++) for (let j = 0; j < k; j++) if (list[j] === list[k]) return true;
   return false;
@@ -314,13 +346,13 @@ export function copyRecord(source: Record<string, MapNode>): Record<string, MapN
 }
 
 // A root without a usable position is placed at (0, 0) rather than spreading NaN through the tree.
-function positionOf(node: MapNode): NodePosition {
+export function positionOf(node: MapNode): NodePosition {
   const p = node.position as Partial<NodePosition> | undefined;
   return { dx: finite(p?.dx, 0), dy: finite(p?.dy, 0) };
 }
 
 // Spacing from a file may be missing or not a number; the defaults keep the layout sane.
-function spacing(value: unknown, fallback: number): number {
+export function spacing(value: unknown, fallback: number): number {
   return finite(value, fallback);
 }
 

@@ -208,6 +208,14 @@ export function layoutSizesInto(
 }
 
 /**
+ * The layout size of one topic, found as `layoutSizesInto` finds it: the root measured afresh,
+ * any other topic through the memo. The answer must not be changed.
+ */
+export function layoutSizeOf(node: MapNode, isRoot: boolean, measurer: TextMeasurer | null | undefined): NodeSize {
+  return isRoot ? nodeSize(node, true, false, measurer) : memoSize(sizeMemo(measurer), node, measurer);
+}
+
+/**
  * Measures the given topics into the memo that layout reads (`layoutSizesInto`), skipping those
  * it holds already. A map that comes back as stored, without a layout run, is measured this way in
  * slices while nobody waits, instead of all at once by its first edit.

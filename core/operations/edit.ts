@@ -3,6 +3,7 @@
 // or null when its precondition fails (nothing happens: no commit, selection unchanged).
 import { recordKeys, rememberChange, rememberKeys } from "../access";
 import { copyRecord, layoutDocument, layoutFreshDocument } from "../layout";
+import { layoutAfterChange } from "../layoutIncremental";
 import type { TextMeasurer } from "../metrics";
 import { setOwn } from "../subtree";
 import type { MapDocument, MapNode } from "../model";
@@ -72,10 +73,17 @@ export function relayout(doc: MapDocument, deps: EditDeps, layoutId: number = do
 
 /**
  * `relayout` for a document whose `nodes` record the operation has just built: the layout moves
- * topics within that record rather than copying it again.
+ * topics within that record rather than copying it again. Given the document the operation
+ * started from and the topics it replaced, added or removed, the layout redoes only what those
+ * changes can move, and falls back to the full run when it cannot tell.
  */
-export function relayoutFresh(doc: MapDocument, deps: EditDeps): MapDocument {
-  return deps.layout ? deps.layout(doc, doc.layout) : layoutFreshDocument(doc, doc.layout, deps.measurer);
+export function relayoutFresh(doc: MapDocument, deps: EditDeps, from?: MapDocument, changed?: Iterable<string>): MapDocument {
+  if (deps.layout) return deps.layout(doc, doc.layout);
+  if (from !== undefined && changed !== undefined) {
+    const quick = layoutAfterChange(from, doc, changed, doc.layout, deps.measurer);
+    if (quick !== null) return quick.document;
+  }
+  return layoutFreshDocument(doc, doc.layout, deps.measurer);
 }
 
 /** A fresh topic or relationship id for `doc`. */
