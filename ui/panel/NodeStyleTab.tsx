@@ -1,3 +1,4 @@
+import { useRef } from "react";
 import { useEditor, useEditorObject } from "../../canvas/useEditor";
 import { DEFAULT_BORDER_WIDTH, DEFAULT_FONT_SIZE, type MapNode } from "../../core/model";
 import { fields } from "../../workspace/fields";
@@ -41,14 +42,35 @@ function IconPicker({ topic }: { topic: MapNode }) {
   );
 }
 
-/** The node style tab: shown for the primary topic; every control but the icons styles the whole map. */
+/**
+ * The node style tab: shown for the primary topic; every control but the icons styles the whole map.
+ * While no topic is selected the controls stay laid out, hidden under the hint, showing the last
+ * topic: an undo that takes the selected topic away and the redo that brings it back then only
+ * repaint them, where building them again cost a frame's worth of layout (the icon grid alone is
+ * some hundred buttons of emoji).
+ */
 export function NodeStyleTab() {
   const { t } = useText();
-  const topic = useEditor((s) => {
+  const selected = useEditor((s) => {
     const id = s.live.primarySelection;
     return id !== null && Object.hasOwn(s.live.document.nodes, id) ? s.live.document.nodes[id] : undefined;
   });
+  const last = useRef<MapNode | undefined>(undefined);
+  if (selected) last.current = selected;
+  const topic = selected ?? last.current;
   if (!topic) return <p className="panel-hint">{t("selectNode")}</p>;
+  return (
+    <>
+      {!selected && <p className="panel-hint panel-hint-over">{t("selectNode")}</p>}
+      <div className={selected ? "node-style" : "node-style idle"} aria-hidden={!selected}>
+        <NodeStyleControls topic={topic} />
+      </div>
+    </>
+  );
+}
+
+function NodeStyleControls({ topic }: { topic: MapNode }) {
+  const { t } = useText();
   const fontSize = finite(topic.fontSize, DEFAULT_FONT_SIZE);
   const borderWidth = finite(topic.borderWidth, DEFAULT_BORDER_WIDTH);
   const shape = typeof topic.shape === "string" && topic.shape !== "" ? topic.shape : "rounded-rectangle";
