@@ -12,12 +12,19 @@
 //   const texts = createDocumentTexts(() => Date.now());
 //   await texts.prepare([doc], () => nextTask());   // written in slices, now kept
 //   texts.parts(doc)                                // the kept parts, or written at once
+import { recordKeys } from "../core/access";
 import type { MapDocument } from "../core/model";
 
 /** How long one slice may run before it hands the thread back. */
 export const SLICE_MS = 6;
 /** About how long one part grows before the next one starts. */
 export const CHUNK_CHARS = 64 * 1024;
+/**
+ * Topics are written in blocks of this many, each block one part. A block whose topics are the
+ * same records as at the last write is the same string again: the write costs a comparison of
+ * records, and the storage keeps the pieces it stored for it.
+ */
+export const BLOCK_TOPICS = 200;
 
 export interface DocumentTexts {
   /** The document's compact JSON as parts; joined, `JSON.stringify(doc)`. */
@@ -50,6 +57,21 @@ export function createDocumentTexts(now: () => number): DocumentTexts {
     return text;
   };
   let started = 0;
+  // The text of each block of topics at the last write of a map, by the id the block starts with.
+  // Only the last map written keeps its blocks, so a closed tab's records are not held here.
+  interface Block {
+    ids: readonly string[];
+    nodes: readonly unknown[];
+    lead: boolean;
+    text: string;
+    empty: boolean;
+  }
+  let blocks = new Map<string, Block>();
+  const sameBlock = (block: Block, ids: readonly string[], record: Record<string, unknown>, from: number, to: number, lead: boolean) => {
+    if (block.lead !== lead || block.ids.length !== to - from) return false;
+    for (let i = from; i < to; i++) if (block.ids[i - from] !== ids[i] || block.nodes[i - from] !== record[ids[i]]) return false;
+    return true;
+  };
 
   // Yields where a slice ends; the caller pauses there.
   function* write(doc: MapDocument): Generator<void, void, void> {
@@ -83,16 +105,33 @@ export function createDocumentTexts(now: () => number): DocumentTexts {
       }
       emit(`${firstMember ? "" : ","}"nodes":{`);
       firstMember = false;
+      flush();
       let firstNode = true;
-      let count = 0;
-      for (const [id, node] of Object.entries(value as Record<string, unknown>)) {
-        const text = nodeText(node);
-        if (text !== undefined) {
-          emit(`${firstNode ? "" : ","}${JSON.stringify(id)}:${text}`);
+      const record = value as Record<string, unknown>;
+      const ids = recordKeys(record);
+      const written = new Map<string, Block>();
+      for (let from = 0; from < ids.length; from += BLOCK_TOPICS) {
+        const to = Math.min(ids.length, from + BLOCK_TOPICS);
+        const lead = !firstNode;
+        let block = blocks.get(ids[from]);
+        if (block === undefined || !sameBlock(block, ids, record, from, to, lead)) {
+          const entries: string[] = [];
+          for (let i = from; i < to; i++) {
+            const text = nodeText(record[ids[i]]);
+            if (text !== undefined) entries.push(`${JSON.stringify(ids[i])}:${text}`);
+          }
+          const joined = entries.join(",");
+          block = { ids: ids.slice(from, to), nodes: ids.slice(from, to).map((id) => record[id]), lead, text: lead && joined !== "" ? "," + joined : joined, empty: joined === "" };
+        }
+        written.set(ids[from], block);
+        if (!block.empty) {
+          out.push(block.text);
+          total += block.text.length;
           firstNode = false;
         }
-        if (++count % 50 === 0 && now() - started > SLICE_MS) yield;
+        if (now() - started > SLICE_MS) yield;
       }
+      blocks = written;
       emit("}");
     }
     emit("}");

@@ -4,7 +4,7 @@ import { describe, expect, it } from "vitest";
 import { createDocument } from "../core/model";
 import { readBackups, rollList, snapshotText } from "./backups";
 import { createDebounced } from "./debounce";
-import { createDocumentTexts } from "./documentText";
+import { BLOCK_TOPICS, createDocumentTexts } from "./documentText";
 import { createEditor, type Editor } from "./editor";
 import { createKeeper, SESSION_MAX_WAIT } from "./keeper";
 import { createLiveState } from "./liveState";
@@ -236,7 +236,7 @@ describe("document texts", () => {
     const texts = createDocumentTexts(() => (clock += 10));
     let pauses = 0;
     await texts.prepare([doc as never], async () => void pauses++);
-    expect(pauses).toBe(12);
+    expect(pauses).toBe(Math.ceil(601 / BLOCK_TOPICS)); // a check after every block of topics
     expect(texts.compact(doc as never)).toBe(JSON.stringify(doc));
     expect(texts.length(doc as never)).toBe(JSON.stringify(doc).length);
     expect(texts.parts(doc as never).length).toBeGreaterThan(1);
@@ -244,6 +244,10 @@ describe("document texts", () => {
     // The next version shares all records but one: the shared ones' texts are reused, the new one written.
     const next = { ...doc, nodes: { ...doc.nodes, n7: { id: "n7", text: "changed" } } };
     expect(texts.compact(next as never)).toBe(JSON.stringify(next));
+    // Only the block that holds it is a new part: the others are the same strings, which the
+    // storage keeps without writing them again.
+    const before = new Set(texts.parts(doc as never));
+    expect(texts.parts(next as never).filter((part) => !before.has(part)).length).toBe(1);
   });
 });
 
