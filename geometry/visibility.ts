@@ -174,27 +174,9 @@ export function walkOutlineRows(doc: MapDocument): OutlineRows {
  * an id), which needs no visited set; null at the first sign of anything else.
  */
 function soundOutlineRows(doc: MapDocument): OutlineRows | null {
-  const nodes = doc.nodes;
-  const rows: OutlineRows = { nodes: [], depths: [] };
-  const stack: MapNode[] = [nodes[doc.rootId]];
-  const depths: number[] = [0];
-  if (stack[0] === null || typeof stack[0] !== "object" || parentIdOf(stack[0]) !== null) return null;
-  while (stack.length > 0) {
-    const node = stack.pop()!;
-    const depth = depths.pop()!;
-    rows.nodes.push(node);
-    rows.depths.push(depth);
-    const childIds = childIdsOf(node);
-    if (childIds.length > 1 && repeats(childIds)) return null;
-    for (let k = childIds.length - 1; k >= 0; k--) {
-      const child = soundChild(nodes, node, childIds[k]);
-      if (child === null) return null;
-      if (child === undefined) continue;
-      stack.push(child);
-      depths.push(depth + 1);
-    }
-  }
-  return rows;
+  const root = doc.nodes[doc.rootId];
+  if (root === null || typeof root !== "object" || parentIdOf(root) !== null) return null;
+  return outlineBlock(doc, root);
 }
 
 /** How one list was made from another: `removed` items from `start` replaced by `inserted` ones. */
