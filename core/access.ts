@@ -71,7 +71,9 @@ interface RecordChange {
   readonly base: WeakRef<object>;
   readonly ids: string[];
 }
-const changeMemo = new WeakMap<object, RecordChange>();
+// A record's entries: how it was made from the record before it, and possibly how it differs from
+// an older one that readers also compare it with (a drag's moves from the map at the press).
+const changeMemo = new WeakMap<object, RecordChange[]>();
 /** Past this many ids a list is dropped: comparing the records costs no more than the list. */
 const MAX_CHANGE_IDS = 1 << 16;
 /** How many records back `changedIdsSince` follows the bases. */
@@ -86,13 +88,30 @@ export function rememberChange(record: object, base: object, ids: Iterable<strin
   if (record === base) {
     const own = changeMemo.get(record);
     if (own === undefined) return; // nothing is known about the record: it stays unknown
-    for (const id of ids) own.ids.push(id);
-    if (own.ids.length > MAX_CHANGE_IDS) changeMemo.delete(record);
+    const list = [...ids];
+    const kept = own.filter((entry) => {
+      for (const id of list) entry.ids.push(id);
+      return entry.ids.length <= MAX_CHANGE_IDS;
+    });
+    if (kept.length > 0) changeMemo.set(record, kept);
+    else changeMemo.delete(record);
     return;
   }
   const list = [...ids];
-  if (list.length <= MAX_CHANGE_IDS) changeMemo.set(record, { base: new WeakRef(base), ids: list });
+  if (list.length <= MAX_CHANGE_IDS) changeMemo.set(record, [{ base: new WeakRef(base), ids: list }]);
   else changeMemo.delete(record);
+}
+
+/**
+ * Records, besides what `rememberChange` said, that `record` also holds the members of the older
+ * record `base` except `ids`. Readers comparing with `base` then need no walk through the records
+ * in between, which may be gone.
+ */
+export function rememberChangeAlso(record: object, base: object, ids: Iterable<string>): void {
+  const own = changeMemo.get(record);
+  const list = [...ids];
+  if (own === undefined || list.length > MAX_CHANGE_IDS) return;
+  own.push({ base: new WeakRef(base), ids: list });
 }
 
 /**
@@ -107,13 +126,19 @@ export function changedIdsSince(prev: object, next: object): readonly string[] |
   let lists: string[][] | null = null;
   let total = 0;
   for (let hop = 0; hop < MAX_HOPS; hop++) {
-    const entry = changeMemo.get(record);
-    if (entry === undefined) return null;
+    const entries = changeMemo.get(record);
+    if (entries === undefined) return null;
+    for (const entry of entries) {
+      if (entry.base.deref() !== prev) continue;
+      if (total + entry.ids.length > MAX_CHANGE_IDS) return null;
+      return lists === null ? entry.ids : lists.concat([entry.ids]).flat();
+    }
+    // Otherwise the walk goes on through the record it was made from.
+    const entry = entries[0];
     total += entry.ids.length;
     if (total > MAX_CHANGE_IDS) return null;
     const base = entry.base.deref();
     if (base === undefined) return null;
-    if (base === prev) return lists === null ? entry.ids : lists.concat([entry.ids]).flat();
     (lists ??= []).push(entry.ids);
     record = base;
   }

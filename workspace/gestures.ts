@@ -6,7 +6,7 @@
 // A drag writes positions straight into the current document on every move and commits the whole
 // gesture as one undo step at the release. A pan never picks up topics: panning over selected
 // topics leaves them where they are.
-import { getNode, parentIdOf, rememberChange } from "../core/access";
+import { changedIdsSince, getNode, parentIdOf, rememberChange, rememberChangeAlso } from "../core/access";
 import type { MapDocument, NodePosition } from "../core/model";
 import { copyRecord } from "../core/layout";
 import { relayout } from "../core/operations";
@@ -140,6 +140,10 @@ export function movePointer(editor: Editor, input: PointerInput): void {
       if (Object.hasOwn(nodes, id)) nodes[id] = { ...nodes[id], position: { dx: origin.dx + dx, dy: origin.dy + dy } };
     }
     rememberChange(nodes, doc.nodes, g.origins.keys());
+    // The release compares the map with the one at the press, through every move in between: the
+    // record also says how it differs from that one.
+    const since = g.dragSnapshot === null ? null : changedIdsSince(g.dragSnapshot.nodes, doc.nodes);
+    if (since !== null) rememberChangeAlso(nodes, g.dragSnapshot!.nodes, new Set([...since, ...g.origins.keys()]));
     const next = { ...doc, nodes };
     const leads = g.topLevelIds.length > 0 ? g.topLevelIds : [...g.origins.keys()];
     const choice = findDropTarget(next, visible(), leads, g.origins);

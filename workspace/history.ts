@@ -8,7 +8,7 @@ import { sanitizeRelationships } from "../core/links";
 import type { MapDocument } from "../core/model";
 import type { RecordDerivation } from "../core/operations";
 import { readNativeDocument, writeNativeDocument } from "../core/nativeFormat";
-import { makeStep, restoreEntry, restoreWithInverse, sameJson, type HistoryEntry } from "./historyStep";
+import { makeStep, restoreEntry, restoreWithInverse, sameDocumentJson, type HistoryEntry } from "./historyStep";
 import type { LiveState } from "./liveState";
 
 export type { HistoryEntry } from "./historyStep";
@@ -66,10 +66,10 @@ export function commitFromSnapshot<S extends HistoryState>(
   const differs =
     typeof snapshot === "string"
       ? snapshot !== "" && snapshot !== writeNativeDocument(cleaned)
-      : snapshot !== null && !sameJson(snapshot, cleaned);
+      : snapshot !== null && !sameDocumentJson(snapshot, cleaned);
   if (!differs) {
     // Nothing recorded. When the result equals the anchor, it can take the anchor's place.
-    const anchorEqual = state.historyBase === state.document || sameJson(state.historyBase, cleaned);
+    const anchorEqual = state.historyBase === state.document || sameDocumentJson(state.historyBase, cleaned);
     return anchorEqual ? { ...state, document: cleaned, historyBase: cleaned } : { ...state, document: cleaned };
   }
   return {
@@ -98,7 +98,7 @@ function pushSnapshot(
   // Recording `base` in place of an equal snapshot keeps the entry below as it is, and lets the
   // new entry share every topic the drag did not move. A text is compared as text: writing the
   // map costs less than reading it back and comparing the two.
-  const equal = typeof snapshot === "string" ? snapshot === writeNativeDocument(base) : snapshot === base || sameJson(snapshot, base);
+  const equal = typeof snapshot === "string" ? snapshot === writeNativeDocument(base) : snapshot === base || sameDocumentJson(snapshot, base);
   if (equal) return [...stack, makeStep(base, anchor)];
   let recorded: MapDocument = snapshot as MapDocument;
   if (typeof snapshot === "string") {

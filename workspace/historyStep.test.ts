@@ -4,7 +4,7 @@ import { layoutDocument, layoutFreshDocument } from "../core/layout";
 import { withNodes } from "../core/operations/edit";
 import type { MapDocument, MapNode } from "../core/model";
 import { writeNativeDocument } from "../core/nativeFormat";
-import { makeStep, restoreEntry, restoreWithInverse } from "./historyStep";
+import { makeStep, restoreEntry, restoreWithInverse, sameDocumentJson, sameJson } from "./historyStep";
 
 // A root with thirty children, so that a move of most of them takes the shared-offset coding.
 const ids = Array.from({ length: 30 }, (_, i) => `c${i}`);
@@ -108,5 +108,20 @@ describe("a step made from the record's own change list", () => {
     for (const key of ["dropped", "changedIds", "movedIds"] as const) expect([...fromList[key]].sort()).toEqual([...compared[key]].sort());
     expect(fromList.order).toBeNull();
     expect(writeNativeDocument(restoreEntry(fromList, edited))).toBe(writeNativeDocument(base));
+  });
+});
+
+describe("comparing documents through a record's change list", () => {
+  const c3 = base.nodes.c3;
+  const cases: Array<[string, MapDocument]> = [
+    ["a topic moved", withNodes(base, [{ ...c3, position: { dx: 1, dy: 2 } }])],
+    ["a topic copied unchanged", withNodes(base, [{ ...c3 }])],
+    ["a topic given a member that writes nothing", withNodes(base, [{ ...c3, note: undefined } as MapNode])],
+    ["a topic added", withNodes(base, [{ ...c3, id: "new" }])],
+    ["another title, the same topics", { ...withNodes(base, [{ ...c3 }]), fileName: "Other" }],
+  ];
+  it.each(cases)("%s: answers what comparing the whole maps answers", (_, other) => {
+    expect(sameDocumentJson(base, other)).toBe(sameJson(base, other));
+    expect(sameDocumentJson(other, base)).toBe(sameJson(other, base));
   });
 });

@@ -545,6 +545,41 @@ export function sameJson(a: unknown, b: unknown): boolean {
   return true;
 }
 
+/**
+ * `sameJson` for two documents. When one's topic record is known to have been made from the
+ * other's, only the topics its change list names are compared: the end of a drag compares the map
+ * with the one at the press, and the drag changed a handful of its topics.
+ */
+export function sameDocumentJson(a: MapDocument, b: MapDocument): boolean {
+  if (a === b) return true;
+  const an = a.nodes as unknown;
+  const bn = b.nodes as unknown;
+  const listed = isRecord(an) && isRecord(bn) ? (changedIdsSince(an, bn) ?? changedIdsSince(bn, an)) : null;
+  if (listed === null) return sameJson(a, b);
+  const ka = jsonKeys(a);
+  const kb = jsonKeys(b);
+  if (ka.length !== kb.length) return false;
+  for (let i = 0; i < ka.length; i++) {
+    if (ka[i] !== kb[i]) return false;
+    if (ka[i] === "nodes") continue;
+    if (!sameJson((a as unknown as Record<string, unknown>)[ka[i]], (b as unknown as Record<string, unknown>)[kb[i]])) return false;
+  }
+  const na = an as Nodes;
+  const nb = bn as Nodes;
+  // A member that writes nothing (undefined, a function) counts as absent, as in `sameJson`; the
+  // records share every other member in the same order.
+  const written = (nodes: Nodes, id: string): unknown => {
+    const value = Object.hasOwn(nodes, id) ? (nodes[id] as unknown) : undefined;
+    return typeof value === "function" ? undefined : value;
+  };
+  for (const id of listed) {
+    const va = written(na, id);
+    const vb = written(nb, id);
+    if (va === undefined || vb === undefined ? va !== vb : !sameJson(va, vb)) return false;
+  }
+  return true;
+}
+
 function jsonPrimitive(value: unknown): unknown {
   if (typeof value === "number" && !Number.isFinite(value)) return null;
   if (typeof value === "number" && value === 0) return 0;
