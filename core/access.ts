@@ -10,7 +10,11 @@ export function isPresent(value: unknown): value is string {
 
 /** The topic stored under `id`, or undefined when there is none (or the entry is not a record). */
 export function getNode(doc: MapDocument, id: unknown): MapNode | undefined {
-  const nodes = doc.nodes as unknown;
+  return topicIn(doc.nodes, id);
+}
+
+/** The topic filed under `id` in a `nodes` record, or undefined (see `getNode`). */
+export function topicIn(nodes: unknown, id: unknown): MapNode | undefined {
   if (typeof nodes !== "object" || nodes === null || typeof id !== "string") return undefined;
   const node = (nodes as Record<string, unknown>)[id];
   if (typeof node !== "object" || node === null || Array.isArray(node)) return undefined;

@@ -86,8 +86,8 @@ export function paste(view: EditView, clipboard: SubtreeClipboard, deps: EditDep
   }
   const pastedRoots = clipboard.roots.filter((r) => newIds.has(r)).map((r) => newIds.get(r)!);
   setOwn(nodes, target.id, { ...target, childIds: [...childIdsOf(target), ...pastedRoots] });
-  rememberChange(nodes, doc.nodes, [target.id, ...newIds.values()]);
-  // The record was built here, so the layout may move topics within it.
   const changed = [target.id, ...newIds.values()];
-  return { document: relayoutFresh({ ...doc, nodes }, deps, doc, changed), select: pastedRoots, derivation: replacing(doc, changed) };
+  rememberChange(nodes, doc.nodes, changed);
+  // The record was built here, so the layout may move topics within it.
+  return { document: relayoutFresh({ ...doc, nodes }, deps, doc), select: pastedRoots, derivation: replacing(doc, changed) };
 }

@@ -4,10 +4,10 @@
 // from what the previous run left (core/layoutCache.ts), learns which topics join or leave the tree
 // (core/layoutMembership.ts) and redoes exactly that part, with the same formulas in the same order
 // as the full run, so that both land on the same doubles.
-import { changedIdsSince, rememberChange } from "./access";
+import { changedIdsSince, rememberChange, topicIn } from "./access";
 import { cacheOf, dropCache, freeSlot, keepCache, keptCaches, noteMissing, slotOf, takeSlot, type LayoutCache } from "./layoutCache";
 import { directionOf, EDGE_GAP_HORIZONTAL, EDGE_GAP_VERTICAL, isHorizontal, isTreeLayout, positionOf, spacing, withPosition } from "./layout";
-import { childList, own, TreeScan } from "./layoutMembership";
+import { childList, TreeScan } from "./layoutMembership";
 import { layoutSizeOf, type TextMeasurer } from "./metrics";
 import type { MapDocument, MapNode } from "./model";
 import { setOwn } from "./subtree";
@@ -81,7 +81,7 @@ function fits(cache: LayoutCache, next: MapDocument, layoutId: number, measurer:
   if (!isTreeLayout(layoutId) || layoutId !== cache.layoutId || (measurer ?? null) !== cache.measurer) return false;
   if (!Object.is(spacing(next.nodeSpacingH, 200), cache.spacingH) || !Object.is(spacing(next.nodeSpacingV, 50), cache.spacingV)) return false;
   if (next.rootId !== cache.rootId) return false;
-  const root = own(next.nodes, cache.rootId);
+  const root = topicIn(next.nodes, cache.rootId);
   const slot = slotOf(cache, cache.rootId);
   if (root === undefined || slot === undefined) return false;
   const origin = positionOf(root);
@@ -289,7 +289,7 @@ class Relayout {
       }
       if (chain.length > this.cache.placed) return -1;
       chain.push(id);
-      const parentId = own(this.nodes, id)?.parentId;
+      const parentId = topicIn(this.nodes, id)?.parentId;
       if (typeof parentId !== "string") return -1;
       id = parentId;
       depth = memo.get(id);

@@ -4,6 +4,7 @@
 // those naming changed topics, and those of topics joining the tree), which is enough: every other
 // listing is the one the previous run checked. Anything the full run would take for a broken tree
 // answers null, and the caller lays the map out in full.
+import { topicIn } from "./access";
 import { hasRepeats } from "./layout";
 import { slotOf, type LayoutCache } from "./layoutCache";
 import type { MapNode } from "./model";
@@ -68,7 +69,7 @@ export class TreeScan {
     };
     const missing: [string, string][] = []; // child id, lister
     for (const id of changed) {
-      const node = own(nodes, id);
+      const node = topicIn(nodes, id);
       if (node !== undefined && this.placed(id)) queue(id);
       if (id === this.rootId) continue;
       if (this.hasSlot(id)) {
@@ -133,7 +134,7 @@ export class TreeScan {
         answer = true;
         break;
       }
-      const node = own(nodes, id);
+      const node = topicIn(nodes, id);
       const parentId = node?.parentId as unknown;
       if (typeof parentId !== "string" || parentId === "") {
         answer = false;
@@ -159,7 +160,7 @@ export class TreeScan {
 
   /** Whether `parentId` names an expanded topic that lists `id`. */
   private lists(parentId: string, id: string): boolean {
-    const parent = own(this.nodes, parentId);
+    const parent = topicIn(this.nodes, parentId);
     if (parent === undefined || parent.isCollapsed) return false;
     const listed = parent.childIds as unknown;
     return Array.isArray(listed) && listed.includes(id);
@@ -181,7 +182,7 @@ export class TreeScan {
     if (!Array.isArray(listed)) return [];
     const out: string[] = [];
     for (const childId of listed) {
-      if (this.hasSlot(childId) && own(this.before, childId)?.parentId === id) out.push(childId);
+      if (this.hasSlot(childId) && topicIn(this.before, childId)?.parentId === id) out.push(childId);
     }
     return out;
   }
@@ -203,13 +204,4 @@ export function childList(nodes: Record<string, MapNode>, id: string): readonly 
   const node = nodes[id];
   const listed = node.isCollapsed ? NONE : (node.childIds as unknown);
   return Array.isArray(listed) ? listed : NONE;
-}
-
-/** The topic under `id`, an own member that is a record, or undefined. */
-export function own(record: Record<string, MapNode>, id: unknown): MapNode | undefined {
-  if (typeof id !== "string") return undefined;
-  const node = (record as Record<string, unknown>)[id];
-  if (typeof node !== "object" || node === null || Array.isArray(node)) return undefined;
-  if (id in Object.prototype && !Object.hasOwn(record, id)) return undefined;
-  return node as MapNode;
 }

@@ -14,35 +14,37 @@ export class Buffers {
 
   /** `length` numbers of the kept array `name` (contents left from the last build). */
   float(name: string, length: number): Float64Array {
-    let array = this.floats.get(name);
-    if (!array || array.length < length) this.floats.set(name, (array = new Float64Array(Math.ceil(length * 1.25) + 16)));
-    return array.subarray(0, length);
+    return take(this.floats, Float64Array, name, length, false);
+  }
+
+  int(name: string, length: number): Int32Array {
+    return take(this.ints, Int32Array, name, length, false);
   }
 
   /** `float`, but an array that has to grow keeps its contents. */
   floatKept(name: string, length: number): Float64Array {
-    const array = this.floats.get(name);
-    if (!array || array.length >= length) return this.float(name, length);
-    const grown = new Float64Array(Math.ceil(length * 1.25) + 16);
-    grown.set(array);
-    this.floats.set(name, grown);
-    return grown.subarray(0, length);
+    return take(this.floats, Float64Array, name, length, true);
   }
 
   /** `int`, but an array that has to grow keeps its contents. */
   intKept(name: string, length: number): Int32Array {
-    const array = this.ints.get(name);
-    if (!array || array.length >= length) return this.int(name, length);
-    const grown = new Int32Array(Math.ceil(length * 1.25) + 16);
-    grown.set(array);
-    this.ints.set(name, grown);
-    return grown.subarray(0, length);
-  }
-
-  int(name: string, length: number): Int32Array {
-    let array = this.ints.get(name);
-    if (!array || array.length < length) this.ints.set(name, (array = new Int32Array(Math.ceil(length * 1.25) + 16)));
-    return array.subarray(0, length);
+    return take(this.ints, Int32Array, name, length, true);
   }
 }
 
+/** The first `length` items of the kept array `name`, grown by a quarter when too short. */
+function take<A extends Float64Array | Int32Array>(
+  arrays: Map<string, A>,
+  Kind: new (length: number) => A,
+  name: string,
+  length: number,
+  keep: boolean,
+): A {
+  let array = arrays.get(name);
+  if (!array || array.length < length) {
+    const grown = new Kind(Math.ceil(length * 1.25) + 16);
+    if (keep && array) grown.set(array);
+    arrays.set(name, (array = grown));
+  }
+  return array.subarray(0, length) as A;
+}

@@ -38,6 +38,13 @@ const NO_ITEMS: readonly number[] = [];
 const keyOf = (cx: number, cy: number) => (cx + CELL_LIMIT) * (4 * CELL_LIMIT) + (cy + CELL_LIMIT);
 
 /**
+ * An item's new number once `removed` items from `start` were replaced by `inserted` ones: later
+ * items move by the difference, removed ones answer −1.
+ */
+const renumbered = (start: number, removed: number, inserted: number) => (i: number) =>
+  i >= start + removed ? i + inserted - removed : i >= start ? -1 : i;
+
+/**
  * Items with boxes (left, top, right, bottom in `boxes`, four numbers per item) in a uniform grid.
  * `query` answers the indices of the items whose boxes meet a rectangle, in ascending order.
  *
@@ -138,9 +145,7 @@ export class BoxGrid {
    * their cells, and the new ones are in no cell (the caller has every query test them).
    */
   splice(boxes: Float64Array, start: number, removed: number, inserted: number): void {
-    const end = start + removed;
-    const shift = inserted - removed;
-    const renumber = (i: number) => (i >= end ? i + shift : i >= start ? -1 : i);
+    const renumber = renumbered(start, removed, inserted);
     const { items } = this;
     for (let k = 0; k < items.length; k++) {
       const i = items[k];
@@ -303,6 +308,23 @@ function edgeBox(boxes: Float64Array, e: number, parent: MapNode, child: MapNode
   setBox(boxes, e, Math.min(x1, x2) - pad, Math.min(y1, y2) - pad, Math.max(x1, x2) + pad, Math.max(y1, y2) + pad);
 }
 
+/**
+ * Calls `visit` for each child an expanded topic lists that exists, with its place in the list.
+ * One lookup per child: a record filed under its own id is the topic's; only a mismatch (or a name
+ * the prototype answers) needs the ownership test.
+ */
+function forEachChild(nodes: MapDocument["nodes"], parent: MapNode, visit: (slot: number, child: MapNode) => void): void {
+  if (parent.isCollapsed) return;
+  const record = nodes as Record<string, MapNode | undefined>;
+  const childIds = childIdsOf(parent);
+  for (let k = 0; k < childIds.length; k++) {
+    const id = childIds[k];
+    const child = record[id];
+    if (typeof child !== "object" || child === null || (child.id !== id && !Object.hasOwn(record, id))) continue;
+    visit(k, child);
+  }
+}
+
 // A cross-link stays inside the box of its ends and control point; its arrowhead reaches six
 // stroke widths past the end. Only the topics that cross-links name are looked up.
 function linkParts(doc: MapDocument, topics: readonly MapNode[], buffers: Buffers, where?: ListSplice["where"]) {
@@ -314,19 +336,15 @@ function linkParts(doc: MapDocument, topics: readonly MapNode[], buffers: Buffer
   }
   // Where the list can say where a topic stands, the named ones are looked up there instead of
   // walking the whole list.
-  let found = false;
-  if (where !== undefined && named.size > 0) {
-    found = true;
+  const lookUp = () => {
     for (const id of named.keys()) {
-      const i = where(id);
-      if (i === null) {
-        found = false;
-        break;
-      }
+      const i = where!(id);
+      if (i === null) return false;
       if (i !== undefined) named.set(id, topics[i]);
     }
-  }
-  if (!found && named.size > 0) for (const node of topics) if (named.has(node.id)) named.set(node.id, node);
+    return true;
+  };
+  if (named.size > 0 && !(where !== undefined && lookUp())) for (const node of topics) if (named.has(node.id)) named.set(node.id, node);
   const links: CrossLinkItem[] = [];
   relationships.forEach((relationship, i) => {
     const from = named.get(relationship.fromId);
@@ -351,7 +369,6 @@ function buildParts(doc: MapDocument, topics: readonly MapNode[], buffers: Buffe
   topicBoxes(boxes, topics, previous && previous.buffers.generation === previous.generation ? previous : null);
 
   // An edge is its parent's place in `topics` and the child's place in the parent's `childIds`.
-  const nodes = doc.nodes as Record<string, MapNode | undefined>;
   let edgeCount = 0;
   for (let i = 0; i < count; i++) if (!topics[i].isCollapsed) edgeCount += childIdsOf(topics[i]).length;
   const edgeStart = buffers.int("edgeStart", count + 1);
@@ -364,20 +381,13 @@ function buildParts(doc: MapDocument, topics: readonly MapNode[], buffers: Buffe
   for (let i = 0; i < count; i++) {
     edgeStart[i] = e;
     const parent = topics[i];
-    if (parent.isCollapsed) continue;
-    const childIds = childIdsOf(parent);
-    for (let k = 0; k < childIds.length; k++) {
-      // One lookup: a record filed under its own id is the topic's; only a mismatch (or a name
-      // the prototype answers) needs the ownership test.
-      const id = childIds[k];
-      const child = nodes[id];
-      if (typeof child !== "object" || child === null || (child.id !== id && !Object.hasOwn(nodes, id))) continue;
+    forEachChild(doc.nodes, parent, (k, child) => {
       edgeParent[e] = i;
       edgeSlot[e] = k;
       edgeChild.push(child);
       edgeBox(edgeBoxes, e, parent, child, pad);
       e++;
-    }
+    });
   }
   edgeStart[count] = e;
 
@@ -465,13 +475,7 @@ function patchParts(parts: IndexParts, doc: MapDocument, topics: readonly MapNod
       edgeExtra.add(e);
     }
     const i = lookup.places.get(id);
-    if (i === undefined) continue;
-    topicBox(topicBoxes, i, node, keptHalfHeight(topicBoxes, i, parts.topics[i], node));
-    topicExtra.add(i);
-    for (let e = edgeStart[i]; e < edgeStart[i + 1]; e++) {
-      edgeBox(edgeBoxes, e, node, edgeChild[e], pad);
-      edgeExtra.add(e);
-    }
+    if (i !== undefined) rebox({ topicBoxes, edgeBoxes, edgeStart, edgeChild, pad }, i, parts.topics[i], node, topicExtra, edgeExtra);
   }
   const generation = ++parts.buffers.generation;
   const next = settled({ ...parts, topics, topicExtra: [...topicExtra], edgeExtra: [...edgeExtra], lookup, generation });
@@ -517,7 +521,6 @@ function spliceParts(
   for (let k = 0; k < inserted; k++) topicBox(topicBoxes, start + k, topics[start + k], halfHeights[k]);
 
   // Edges are ordered by their parent's place: the branch's edges are made again.
-  const nodes = doc.nodes as Record<string, MapNode | undefined>;
   const oldStarts = parts.edgeStart;
   const eStart = oldStarts[start];
   const eEnd = oldStarts[end];
@@ -528,17 +531,11 @@ function spliceParts(
   const blockStarts: number[] = [];
   for (let k = 0; k < inserted; k++) {
     blockStarts.push(eStart + blockChild.length);
-    const parent = topics[start + k];
-    if (parent.isCollapsed) continue;
-    const childIds = childIdsOf(parent);
-    for (let slot = 0; slot < childIds.length; slot++) {
-      const id = childIds[slot];
-      const child = nodes[id];
-      if (typeof child !== "object" || child === null || (child.id !== id && !Object.hasOwn(nodes, id))) continue;
+    forEachChild(doc.nodes, topics[start + k], (slot, child) => {
       blockParent.push(start + k);
       blockSlot.push(slot);
       blockChild.push(child);
-    }
+    });
   }
   const eInserted = blockChild.length;
   const eShift = eInserted - (eEnd - eStart);
@@ -565,10 +562,9 @@ function spliceParts(
 
   parts.topicGrid.splice(topicBoxes, start, removed, inserted);
   parts.edgeGrid.splice(edgeBoxes, eStart, eEnd - eStart, eInserted);
-  const renumber = (from: number, to: number, by: number) => (i: number) => (i >= to ? i + by : i >= from ? -1 : i);
-  const topicExtra = new Set(parts.topicExtra.map(renumber(start, end, shift)).filter((i) => i >= 0));
+  const topicExtra = new Set(parts.topicExtra.map(renumbered(start, removed, inserted)).filter((i) => i >= 0));
   for (let k = 0; k < inserted; k++) topicExtra.add(start + k);
-  const edgeExtra = new Set(parts.edgeExtra.map(renumber(eStart, eEnd, eShift)).filter((e) => e >= 0));
+  const edgeExtra = new Set(parts.edgeExtra.map(renumbered(eStart, eEnd - eStart, eInserted)).filter((e) => e >= 0));
   for (let k = 0; k < eInserted; k++) edgeExtra.add(eStart + k);
 
   // Cross-links are found again when the list of them changed or one of their ends changed, came
@@ -586,15 +582,7 @@ function spliceParts(
     const i = splice.where(id);
     if (i === null) return null;
     if (i === undefined) continue;
-    if (!inBlock(i)) {
-      const old = parts.topics[i < start ? i : i - shift];
-      topicBox(topicBoxes, i, node, keptHalfHeight(topicBoxes, i, old, node));
-      topicExtra.add(i);
-      for (let e = edgeStart[i]; e < edgeStart[i + 1]; e++) {
-        edgeBox(edgeBoxes, e, node, edgeChild[e], pad);
-        edgeExtra.add(e);
-      }
-    }
+    if (!inBlock(i)) rebox({ topicBoxes, edgeBoxes, edgeStart, edgeChild, pad }, i, parts.topics[i < start ? i : i - shift], node, topicExtra, edgeExtra);
     const parentId = parentIdOf(node);
     const p = parentId === null ? undefined : splice.where(parentId);
     if (p === null) return null;
@@ -615,6 +603,27 @@ function spliceParts(
     edgeSlot: edgeSlot.subarray(0, edges), edgeChild, topicExtra: [...topicExtra], edgeExtra: [...edgeExtra], lookup: null, generation,
   });
   return linksMoved ? { ...next, ...linkParts(doc, topics, new Buffers(), splice.where) } : next;
+}
+
+/**
+ * Boxes topic `i` (drawn for `old` until now) and the edges to its children again for its new
+ * record, and has every query test them.
+ */
+function rebox(
+  arrays: { topicBoxes: Float64Array; edgeBoxes: Float64Array; edgeStart: Int32Array; edgeChild: readonly MapNode[]; pad: number },
+  i: number,
+  old: MapNode,
+  node: MapNode,
+  topicExtra: Set<number>,
+  edgeExtra: Set<number>,
+): void {
+  const { topicBoxes, edgeBoxes, edgeStart, edgeChild, pad } = arrays;
+  topicBox(topicBoxes, i, node, keptHalfHeight(topicBoxes, i, old, node));
+  topicExtra.add(i);
+  for (let e = edgeStart[i]; e < edgeStart[i + 1]; e++) {
+    edgeBox(edgeBoxes, e, node, edgeChild[e], pad);
+    edgeExtra.add(e);
+  }
 }
 
 /** Half the height of box `j`, drawn for `old`, when `node` looks the same; NaN otherwise. */

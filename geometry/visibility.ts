@@ -1,7 +1,7 @@
 import { recordKeys } from "../core/access";
 import { type MapDocument, type MapNode } from "../core/model";
 import { childIdsOf, parentIdOf } from "../core/access";
-import { changedTopics as compareTopics, type ChangedTopics } from "./topicChanges";
+import { changedTopics as compareTopics, type ChangedTopics, type TreeChange } from "./topicChanges";
 
 const has = (doc: MapDocument, id: string): boolean => Object.hasOwn(doc.nodes, id);
 
@@ -84,23 +84,7 @@ export function walkVisibleTopics(doc: MapDocument, focusId: string | null): Map
 function soundVisibleTopics(doc: MapDocument): MapNode[] | null {
   const nodes = doc.nodes;
   const result: MapNode[] = [];
-  const stack: MapNode[] = [];
-  const walk = (start: MapNode): boolean => {
-    stack.push(start);
-    while (stack.length > 0) {
-      const node = stack.pop()!;
-      result.push(node);
-      if (node.isCollapsed) continue;
-      const childIds = childIdsOf(node);
-      if (childIds.length > 1 && repeats(childIds)) return false;
-      for (let k = 0; k < childIds.length; k++) {
-        const child = soundChild(nodes, node, childIds[k]);
-        if (child === null) return false;
-        if (child !== undefined) stack.push(child);
-      }
-    }
-    return true;
-  };
+  const walk = (start: MapNode) => soundVisibleWalk(nodes, start, result);
   const root = nodes[doc.rootId];
   if (root === null || typeof root !== "object") return null;
   // The root names no parent in a sound tree, so no walk comes back to it.
@@ -272,49 +256,63 @@ class RecordPatcher {
 }
 
 /**
- * The visible walk from `start` alone (the block of the visible list that `start` heads), for a
- * sound branch; null at the first sign of an unsound one.
+ * Appends the visible walk from `start` in a sound branch to `out` (last child's subtree first);
+ * false at the first sign of an unsound branch.
  */
-function visibleBlock(doc: MapDocument, start: MapNode): MapNode[] | null {
-  const nodes = doc.nodes;
-  const block: MapNode[] = [];
+function soundVisibleWalk(nodes: MapDocument["nodes"], start: MapNode, out: MapNode[]): boolean {
   const stack: MapNode[] = [start];
   while (stack.length > 0) {
     const node = stack.pop()!;
-    block.push(node);
+    out.push(node);
     if (node.isCollapsed) continue;
     const childIds = childIdsOf(node);
-    if (childIds.length > 1 && repeats(childIds)) return null;
+    if (childIds.length > 1 && repeats(childIds)) return false;
     for (let k = 0; k < childIds.length; k++) {
       const child = soundChild(nodes, node, childIds[k]);
-      if (child === null) return null;
+      if (child === null) return false;
       if (child !== undefined) stack.push(child);
     }
   }
-  return block;
+  return true;
+}
+
+/** The block of the visible list that `start` heads, for a sound branch; null otherwise. */
+function visibleBlock(doc: MapDocument, start: MapNode): { nodes: MapNode[] } | null {
+  const nodes: MapNode[] = [];
+  return soundVisibleWalk(doc.nodes, start, nodes) ? { nodes } : null;
 }
 
 /**
- * `list` after a change inside the branch of `pivot`: the pivot's block walked again in `next`
- * and every other changed record put in place. Null when the last list's block is not what the
- * walk of `prev` gives (the list was not a sound walk there) or either walk meets an unsound branch.
+ * The block that the branch of `pivot` holds in `list` and the one that replaces it: the branch
+ * walked in `prev` and in `next`. "unlisted" when the pivot is not in the list (nor then is
+ * anything of its branch, before or after); null when the list's block is not what the walk of
+ * `prev` gives (the list was not a sound walk there) or either walk meets an unsound branch.
  */
-function spliceBranch(
+function branchBlocks<B extends { nodes: MapNode[] }>(
   patcher: RecordPatcher,
-  list: MapNode[],
+  list: readonly MapNode[],
   prev: MapDocument,
   next: MapDocument,
-  change: { changed: ReadonlyMap<string, MapNode>; pivot: string },
-  walk: (doc: MapDocument, start: MapNode) => MapNode[] | null,
-): MapNode[] | null {
-  const start = patcher.placeOf(list, change.pivot);
-  // A pivot that is not listed is hidden with everything below it, before and after.
-  if (start === undefined) return patcher.patch(list, change.changed);
-  const before = walk(prev, prev.nodes[change.pivot]);
-  const after = walk(next, next.nodes[change.pivot]);
-  if (before === null || after === null || start + before.length > list.length) return null;
-  for (let k = 0; k < before.length; k++) if (list[start + k] !== before[k]) return null;
-  return patcher.splice(list, change.changed, start, before.length, after);
+  pivot: string,
+  walk: (doc: MapDocument, start: MapNode) => B | null,
+): { start: number; before: B; after: B } | "unlisted" | null {
+  const start = patcher.placeOf(list, pivot);
+  if (start === undefined) return "unlisted";
+  const before = walk(prev, prev.nodes[pivot]);
+  const after = walk(next, next.nodes[pivot]);
+  if (before === null || after === null || start + before.nodes.length > list.length) return null;
+  for (let k = 0; k < before.nodes.length; k++) if (list[start + k] !== before.nodes[k]) return null;
+  return { start, before, after };
+}
+
+/**
+ * What changed between two documents, as a kept list uses it: records only (`pivot` null), a
+ * change inside one branch when `branches` allows it, or null for a list built afresh.
+ */
+function listChange(changedTopics: ChangedTopics, prev: MapDocument, next: MapDocument, branches: boolean): TreeChange | null {
+  if (branches && changedTopics.tree) return changedTopics.tree(prev, next);
+  const changed = changedTopics(prev, next);
+  return changed === null ? null : { changed, pivot: null };
 }
 
 /**
@@ -330,17 +328,14 @@ export function createVisibleTopics(changedTopics: ChangedTopics = compareTopics
   return (doc, focusId) => {
     if (doc === lastDoc && focusId === lastFocus) return last;
     let next: MapNode[] | null = null;
-    if (lastDoc !== null && focusId === lastFocus) {
-      // A change inside one branch replaces that branch's block; without focus, which hides
-      // topics by where they stand rather than by the tree alone.
-      const tree = focusId === null ? changedTopics.tree?.(lastDoc, doc) : undefined;
-      if (tree != null && tree.pivot !== null) {
-        next = spliceBranch(patcher, last, lastDoc, doc, { changed: tree.changed, pivot: tree.pivot }, visibleBlock);
-      } else {
-        const changed = tree !== undefined ? (tree === null ? null : tree.changed) : changedTopics(lastDoc, doc);
-        if (changed !== null) next = changed.size > 0 ? patcher.patch(last, changed) : last;
-      }
-    }
+    // A change inside one branch replaces that branch's block; without focus, which hides topics
+    // by where they stand rather than by the tree alone.
+    const change = lastDoc !== null && focusId === lastFocus ? listChange(changedTopics, lastDoc, doc, focusId === null) : null;
+    // Records only, or a pivot hidden with its whole branch: the list stays, with the new records.
+    const blocks = change === null || change.pivot === null ? "unlisted" : branchBlocks(patcher, last, lastDoc!, doc, change.pivot, visibleBlock);
+    if (change === null || blocks === null) next = null;
+    else if (blocks === "unlisted") next = change.changed.size > 0 ? patcher.patch(last, change.changed) : last;
+    else next = patcher.splice(last, change.changed, blocks.start, blocks.before.nodes.length, blocks.after.nodes);
     if (next === null) {
       next = visibleTopics(doc, focusId);
       patcher.rebuilt();
@@ -363,17 +358,21 @@ export function createOutlineRows(changedTopics: ChangedTopics = compareTopics):
   return (doc) => {
     if (doc === lastDoc) return last;
     let next: OutlineRows | null = null;
-    if (lastDoc !== null) {
-      const tree = changedTopics.tree?.(lastDoc, doc);
-      if (tree != null && tree.pivot !== null) {
-        next = spliceOutline(patcher, last, lastDoc, doc, tree.changed, tree.pivot);
-      } else {
-        const changed = tree !== undefined ? (tree === null ? null : tree.changed) : changedTopics(lastDoc, doc);
-        if (changed !== null) {
-          const nodes = changed.size > 0 ? patcher.patch(last.nodes, changed) : last.nodes;
-          next = nodes === last.nodes ? last : { nodes, depths: last.depths };
-        }
-      }
+    const change = lastDoc !== null ? listChange(changedTopics, lastDoc, doc, true) : null;
+    // Records only, or a pivot without a row (a floating topic's, whose branch has no rows):
+    // the rows stay, with the new records.
+    const blocks = change === null || change.pivot === null ? "unlisted" : branchBlocks(patcher, last.nodes, lastDoc!, doc, change.pivot, outlineBlock);
+    if (change === null || blocks === null) {
+      next = null;
+    } else if (blocks === "unlisted") {
+      const nodes = change.changed.size > 0 ? patcher.patch(last.nodes, change.changed) : last.nodes;
+      next = nodes === last.nodes ? last : { nodes, depths: last.depths };
+    } else {
+      const { start, before, after } = blocks;
+      const depth = last.depths[start];
+      const nodes = patcher.splice(last.nodes, change.changed, start, before.nodes.length, after.nodes);
+      const depths = last.depths.slice(0, start).concat(after.depths.map((d) => d + depth), last.depths.slice(start + before.nodes.length));
+      next = { nodes, depths };
     }
     if (next === null) {
       next = outlineRows(doc);
@@ -407,29 +406,4 @@ function outlineBlock(doc: MapDocument, start: MapNode): OutlineRows | null {
     }
   }
   return rows;
-}
-
-/** The outline after a change inside the branch of `pivot`, as `spliceBranch` gives the visible list. */
-function spliceOutline(
-  patcher: RecordPatcher,
-  last: OutlineRows,
-  prev: MapDocument,
-  next: MapDocument,
-  changed: ReadonlyMap<string, MapNode>,
-  pivot: string,
-): OutlineRows | null {
-  const start = patcher.placeOf(last.nodes, pivot);
-  // A pivot without a row is a floating topic's: nothing of its branch has rows.
-  if (start === undefined) {
-    const nodes = patcher.patch(last.nodes, changed);
-    return nodes === last.nodes ? last : { nodes, depths: last.depths };
-  }
-  const before = outlineBlock(prev, prev.nodes[pivot]);
-  const after = outlineBlock(next, next.nodes[pivot]);
-  if (before === null || after === null || start + before.nodes.length > last.nodes.length) return null;
-  for (let k = 0; k < before.nodes.length; k++) if (last.nodes[start + k] !== before.nodes[k]) return null;
-  const depth = last.depths[start];
-  const nodes = patcher.splice(last.nodes, changed, start, before.nodes.length, after.nodes);
-  const depths = last.depths.slice(0, start).concat(after.depths.map((d) => d + depth), last.depths.slice(start + before.nodes.length));
-  return { nodes, depths };
 }

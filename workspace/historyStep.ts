@@ -85,31 +85,48 @@ export function makeStep(recorded: MapDocument, anchor: MapDocument, hint?: Reco
   // the restore that made it), the topics it did not replace differ in position at most.
   const replaced = hint !== undefined && hint.base === toNodes ? hint.replaced : null;
 
-  const changed: MapNode[] = [];
-  const changedIds: string[] = [];
-  const moves = new Moves(toKeys.length);
+  const found = new Differences(toKeys.length, replaced);
   for (let j = 0; j < toKeys.length; j++) {
     const key = toKeys[j];
-    const a = toNodes[key];
-    const b = Object.hasOwn(fromNodes, key) ? fromNodes[key] : undefined;
-    if (a === b) continue;
+    found.add(j, key, toNodes[key], Object.hasOwn(fromNodes, key) ? fromNodes[key] : undefined);
+  }
+  return { kind: "step", head, order, dropped, ...found.result() };
+}
+
+/** A step's topics found by comparison: moves as coordinates, any other change as the whole record. */
+class Differences {
+  private readonly changed: MapNode[] = [];
+  private readonly changedIds: string[] = [];
+  private readonly moves: Moves;
+
+  /** `replaced`: the topics an edit replaced, when the anchor's record was built from the recorded one. */
+  constructor(count: number, private readonly replaced: ReadonlySet<string> | null) {
+    this.moves = new Moves(count);
+  }
+
+  /** Files the recorded topic `a`, at `index` of the recorded order, against the anchor's `b`. */
+  add(index: number, key: string, a: MapNode, b: MapNode | undefined): void {
+    if (a === b) return;
     let difference: "same" | "position" | "other";
     if (b === undefined) difference = "other";
-    else if (replaced !== null) {
+    else if (this.replaced !== null) {
       // A topic the edit replaced is kept whole without comparing it field by field: a patch of
       // every topic of a large map would otherwise compare them all, and keeping a record that
       // happens to be equal only costs the reference.
-      difference = replaced.has(key) ? "other" : positionDifference(a.position, b.position);
+      difference = this.replaced.has(key) ? "other" : positionDifference(a.position, b.position);
     } else difference = compareNodes(a, b);
-    if (difference === "same") continue;
+    if (difference === "same") return;
     if (difference === "position") {
-      moves.add(j, key, a.position, b!.position);
+      this.moves.add(index, key, a.position, b!.position);
     } else {
-      changedIds.push(key);
-      changed.push(a);
+      this.changedIds.push(key);
+      this.changed.push(a);
     }
   }
-  return { kind: "step", head, order, dropped, changed, changedIds, ...moves.result() };
+
+  result(): Pick<HistoryStep, "changed" | "changedIds" | "movedIds" | "moved" | "shiftCodes" | "shifts"> {
+    return { changed: this.changed, changedIds: this.changedIds, ...this.moves.result() };
+  }
 }
 
 /**
@@ -127,49 +144,25 @@ function listedStep(
   count: number,
   hint: RecordDerivation | undefined,
 ): HistoryStep | null {
-  const replaced = hint !== undefined && hint.base === toNodes ? hint.replaced : null;
-  const dropped: string[] = [];
-  const changed: MapNode[] = [];
-  const changedIds: string[] = [];
-  const moves = new Moves(count);
-  const seen = new Set<string>();
-  try {
-    for (const key of listed) {
-      if (seen.has(key)) continue;
-      seen.add(key);
-      const inRecorded = Object.hasOwn(toNodes, key);
-      const inAnchor = Object.hasOwn(fromNodes, key);
-      if (!inRecorded) {
-        if (inAnchor) dropped.push(key);
-        continue;
-      }
-      if (!inAnchor) return null;
-      const a = toNodes[key];
-      const b = fromNodes[key];
-      if (a === b) continue;
-      const difference = replaced !== null ? (replaced.has(key) ? "other" : positionDifference(a.position, b.position)) : compareNodes(a, b);
-      if (difference === "same") continue;
-      if (difference === "position") moves.add(-1, key, a.position, b.position);
-      else {
-        changedIds.push(key);
-        changed.push(a);
-      }
+  const keys = new Set(listed);
+  let dropped: string[] = [];
+  for (const key of keys) {
+    if (Object.hasOwn(toNodes, key)) {
+      if (!Object.hasOwn(fromNodes, key)) return null;
+    } else if (Object.hasOwn(fromNodes, key)) {
+      dropped.push(key);
     }
-  } catch (error) {
-    moves.release();
-    throw error;
   }
   if (dropped.length > 0) {
     // Added topics come last in the anchor's order, in the order they were added there.
-    const keys = recordKeys(fromNodes);
-    const tail = keys.slice(keys.length - dropped.length);
-    if (tail.some((id) => Object.hasOwn(toNodes, id))) {
-      moves.release();
-      return null;
-    }
-    dropped.splice(0, dropped.length, ...tail);
+    const order = recordKeys(fromNodes);
+    const tail = order.slice(order.length - dropped.length);
+    if (tail.some((id) => Object.hasOwn(toNodes, id))) return null;
+    dropped = tail;
   }
-  return { kind: "step", head, order: null, dropped, changed, changedIds, ...moves.result() };
+  const found = new Differences(count, hint !== undefined && hint.base === toNodes ? hint.replaced : null);
+  for (const key of keys) if (Object.hasOwn(toNodes, key)) found.add(-1, key, toNodes[key], fromNodes[key]);
+  return { kind: "step", head, order: null, dropped, ...found.result() };
 }
 
 // The coordinates a step collects while it is made, kept from one step to the next: a layout can

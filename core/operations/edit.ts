@@ -1,7 +1,7 @@
 // What every editing operation reads and returns. An operation is a pure function of the
 // document and the selection; it answers the new document to commit and the selection to set,
 // or null when its precondition fails (nothing happens: no commit, selection unchanged).
-import { recordKeys, rememberChange, rememberKeys } from "../access";
+import { changedIdsSince, recordKeys, rememberChange, rememberKeys } from "../access";
 import { copyRecord, layoutDocument, layoutFreshDocument } from "../layout";
 import { layoutAfterChange } from "../layoutIncremental";
 import type { TextMeasurer } from "../metrics";
@@ -74,12 +74,13 @@ export function relayout(doc: MapDocument, deps: EditDeps, layoutId: number = do
 /**
  * `relayout` for a document whose `nodes` record the operation has just built: the layout moves
  * topics within that record rather than copying it again. Given the document the operation
- * started from and the topics it replaced, added or removed, the layout redoes only what those
- * changes can move, and falls back to the full run when it cannot tell.
+ * started from, whose record the new one notes it was made from (`rememberChange`), the layout
+ * redoes only what the noted changes can move, and falls back to the full run when it cannot tell.
  */
-export function relayoutFresh(doc: MapDocument, deps: EditDeps, from?: MapDocument, changed?: Iterable<string>): MapDocument {
+export function relayoutFresh(doc: MapDocument, deps: EditDeps, from?: MapDocument): MapDocument {
   if (deps.layout) return deps.layout(doc, doc.layout);
-  if (from !== undefined && changed !== undefined) {
+  const changed = from === undefined ? null : changedIdsSince(from.nodes, doc.nodes);
+  if (from !== undefined && changed !== null) {
     const quick = layoutAfterChange(from, doc, changed, doc.layout, deps.measurer);
     if (quick !== null) return quick.document;
   }

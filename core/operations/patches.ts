@@ -27,7 +27,7 @@ export function updateNode(view: EditView, id: string, patch: NodePatch, deps: E
   const node = getNode(view.document, id);
   if (!node) return null;
   const next = withNodes(view.document, [patched(node, patch)]);
-  return { document: affectsLayout(patch) ? relayoutFresh(next, deps, view.document, [id]) : next, derivation: replacing(view.document, [id]) };
+  return { document: affectsLayout(patch) ? relayoutFresh(next, deps, view.document) : next, derivation: replacing(view.document, [id]) };
 }
 
 /** Overwrites the patch's fields on every topic, root and floating topics included. */

@@ -13,7 +13,7 @@ export function addChild(view: EditView, deps: EditDeps): Edit | null {
   const id = freshId(doc, deps);
   const child = newTopic(id, deps, parent.color, offset(parent, 200, 0), parent.id, parent.shape);
   const updatedParent: MapNode = { ...parent, childIds: [...childIdsOf(parent), id] };
-  return { document: relayoutFresh(withNodes(doc, [updatedParent, child]), deps, doc, [parent.id, id]), select: [id], derivation: replacing(doc, [parent.id, id]) };
+  return { document: relayoutFresh(withNodes(doc, [updatedParent, child]), deps, doc), select: [id], derivation: replacing(doc, [parent.id, id]) };
 }
 
 /** A new topic directly after the primary selection among its parent's children. */
@@ -29,7 +29,7 @@ export function addSibling(view: EditView, deps: EditDeps): Edit | null {
   const at = childIds.indexOf(selected.id);
   childIds.splice(at < 0 ? childIds.length : at + 1, 0, id);
   return {
-    document: relayoutFresh(withNodes(doc, [{ ...parent, childIds }, sibling]), deps, doc, [parent.id, id]),
+    document: relayoutFresh(withNodes(doc, [{ ...parent, childIds }, sibling]), deps, doc),
     select: [id],
     derivation: replacing(doc, [parent.id, id]),
   };
@@ -71,8 +71,7 @@ export function deleteNode(view: EditView, deps: EditDeps): Edit | null {
   rememberKeys(nodes, kept);
   rememberChange(nodes, doc.nodes, [...removed, ...replaced]);
   const next = sanitizeRelationships({ ...doc, nodes });
-  const document = relayoutFresh(next, deps, doc, [...replaced, ...removed]);
-  return { document, select: [nextSelection(doc, top[0], removed)], derivation: { base: doc.nodes, replaced } };
+  return { document: relayoutFresh(next, deps, doc), select: [nextSelection(doc, top[0], removed)], derivation: { base: doc.nodes, replaced } };
 }
 
 function nextSelection(doc: MapDocument, first: string, removed: ReadonlySet<string>): string {
