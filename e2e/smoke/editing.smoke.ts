@@ -1,7 +1,8 @@
 // Editing a map in the real window with real X input (xdotool): click a topic, Tab to add a
 // child, type a title, type Japanese through GTK's own Ctrl+Shift+U hex entry (real composition
 // events in WebKitGTK), drag a topic onto another, marquee two topics, pan with Space held, and
-// undo back to the first map.
+// undo back to the first map; the format panel through an undo that takes the selected topic
+// away and its redo.
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { screenshotDir, sleep, windowScreenshot } from "./hostProcess";
@@ -153,5 +154,40 @@ describe("editing in the nodeloom window", () => {
     }
     expect(await documentText()).toBe(first);
     expect(host.stderr.filter((line) => /error/i.test(line))).toEqual([]);
+  });
+
+  it("keeps the format panel's controls through an undo that takes the selected topic away and its redo", async () => {
+    await host.evaluate(`const t = window.nodeloomTest; if (!t.state().shell.panelOpen) t.run("togglePanel");`);
+    const root = await byText("メインテーマ");
+    await click(root.x, root.y + 200);
+    await click(root.x, root.y);
+    await keys("Tab");
+    await keys("Return");
+    // What the panel shows: the hint, and whether the style controls can be seen and reached.
+    const panel = () =>
+      host.evaluate<{ hint: string | null; controlsHeight: number; idle: boolean }>(`
+        await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+        const style = document.querySelector(".format-panel .node-style");
+        return {
+          hint: document.querySelector(".format-panel .panel-hint")?.textContent ?? null,
+          controlsHeight: style ? style.getBoundingClientRect().height : 0,
+          idle: style ? style.classList.contains("idle") : false,
+        };`);
+    const shown = await panel();
+    expect(shown).toMatchObject({ hint: null, idle: false });
+    expect(shown.controlsHeight).toBeGreaterThan(200);
+
+    await keys("ctrl+z");
+    const idle = await panel();
+    expect(idle.hint).toBe("Select a node");
+    expect(idle).toMatchObject({ idle: true, controlsHeight: 0 });
+    windowScreenshot("Nodeloom", join(screenshotDir, "editing-panel-idle.png"));
+
+    await keys("ctrl+shift+z");
+    const back = await panel();
+    expect(back).toMatchObject({ hint: null, idle: false });
+    expect(back.controlsHeight).toBe(shown.controlsHeight);
+    windowScreenshot("Nodeloom", join(screenshotDir, "editing-panel-back.png"));
+    await keys("ctrl+z");
   });
 });
