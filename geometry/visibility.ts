@@ -354,9 +354,15 @@ export function createVisibleTopics(changedTopics: ChangedTopics = compareTopics
 export function createOutlineRows(changedTopics: ChangedTopics = compareTopics): (doc: MapDocument) => OutlineRows {
   let lastDoc: MapDocument | null = null;
   let last: OutlineRows = { nodes: [], depths: [] };
+  // The answer before the last one. The sidebar lists a deferred document: a render that React
+  // throws away leaves the shown rows one document behind, and asking for those again must not
+  // walk the whole map backwards and then forwards again.
+  let earlierDoc: MapDocument | null = null;
+  let earlier: OutlineRows = last;
   const patcher = new RecordPatcher();
   return (doc) => {
     if (doc === lastDoc) return last;
+    if (doc === earlierDoc) return earlier;
     let next: OutlineRows | null = null;
     const change = lastDoc !== null ? listChange(changedTopics, lastDoc, doc, true) : null;
     // Records only, or a pivot without a row (a floating topic's, whose branch has no rows):
@@ -378,6 +384,8 @@ export function createOutlineRows(changedTopics: ChangedTopics = compareTopics):
       next = outlineRows(doc);
       patcher.rebuilt();
     }
+    earlier = last;
+    earlierDoc = lastDoc;
     last = next;
     lastDoc = doc;
     return last;

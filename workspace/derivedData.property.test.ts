@@ -64,6 +64,13 @@ describe("derived lists kept edit by edit", () => {
           const freshRows = outlineRows(doc);
           expect(rows.depths).toEqual(freshRows.depths);
           rows.nodes.forEach((node, i) => expect(node).toBe(freshRows.nodes[i]));
+          // The sidebar lists a deferred document and may ask for the one before again.
+          if (pick % 2 === 1) {
+            const earlier = store.outlineRows(before);
+            expect(earlier.depths).toEqual(outlineRows(before).depths);
+            earlier.nodes.forEach((node, i) => expect(node).toBe(outlineRows(before).nodes[i]));
+            expect(store.outlineRows(doc)).toBe(rows);
+          }
           expect(answers(store.cullIndex())).toEqual(answers(buildCullIndex(doc, fresh)));
           count++;
         }

@@ -106,6 +106,13 @@ describe("the marquee", () => {
   });
 });
 
+// Drags `id` until its centre lies just beside `target`'s.
+function towards(t: ReturnType<typeof setup>, id: string, target: string) {
+  const to = t.node(target).position;
+  const from = t.node(id).position;
+  t.drag(id, to.dx - from.dx + 10, to.dy - from.dy + 5);
+}
+
 describe("dragging topics", () => {
   it("drops a topic onto another as its last child, opening it, as one undo step", () => {
     const t = setup(map({ b: { isCollapsed: true } }));
@@ -167,6 +174,27 @@ describe("dragging topics", () => {
       expect(t.node("a2").position).toEqual(laidOut);
       expect(t.state().live.undoStack).toHaveLength(0);
     }
+  });
+
+  // The release lays out again from the layout of the map at the press: what it gives must be what
+  // a full run gives, for each way a drop ends.
+  it.each([
+    { name: "onto another topic", steps: 2, drop: (t: ReturnType<typeof setup>) => towards(t, "a1", "c") },
+    { name: "out as a floating topic", steps: 2, drop: (t: ReturnType<typeof setup>) => t.drag("a2", 0, 400) },
+    { name: "of two topics back into their places", steps: 1, drop: (t: ReturnType<typeof setup>) => {
+      t.click("b");
+      t.click("c1", { shift: true });
+      t.drag("b", 0, 2000);
+    } },
+    { name: "a branch onto a leaf", steps: 2, drop: (t: ReturnType<typeof setup>) => towards(t, "a", "c2") },
+  ])("a drop $name leaves the map as a full layout places it", ({ drop, steps }) => {
+    const t = setup(layoutDocument(buildDocument({ root: ["a", "b", "c"], a: ["a1", "a2", "a3"], a1: ["x", "y"], c: ["c1", "c2"] }), 0));
+    t.editor.run("addChild"); // an edit first, so the press sees a map the editor laid out itself
+    drop(t);
+    const doc = t.state().live.document;
+    const fresh = layoutDocument(doc, doc.layout);
+    for (const id of Object.keys(doc.nodes)) expect(doc.nodes[id].position, id).toEqual(fresh.nodes[id].position);
+    expect(t.state().live.undoStack).toHaveLength(steps);
   });
 
   it("dragging the root moves its whole tree, keeps the new place and records one step", () => {

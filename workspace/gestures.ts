@@ -7,10 +7,10 @@
 // gesture as one undo step at the release. A pan never picks up topics: panning over selected
 // topics leaves them where they are.
 import { changedIdsSince, getNode, parentIdOf, rememberChange, rememberChangeAlso } from "../core/access";
-import type { MapDocument, NodePosition } from "../core/model";
+import type { MapDocument, MapNode, NodePosition } from "../core/model";
 import { copyRecord } from "../core/layout";
-import { relayout } from "../core/operations";
-import { subtreeIds, topLevelIds } from "../core/subtree";
+import { relayoutFresh, withNodes } from "../core/operations";
+import { setOwn, subtreeIds, topLevelIds } from "../core/subtree";
 import { DETACH_DISTANCE, findDropTarget, marqueeSelection, MOVE_THRESHOLD } from "../geometry/dropTarget";
 import { canvasPoint, panBy } from "../geometry/view";
 import type { Editor } from "./editor";
@@ -190,16 +190,19 @@ function finishDrag(editor: Editor, s: EditorState, g: GestureState): LiveState 
   const rootDragged = g.topLevelIds.includes(doc.rootId);
   const dragged = g.draggedIds ? [...g.draggedIds] : [];
   const target = g.dropTargetId !== null ? getNode(doc, g.dropTargetId) : undefined;
+  // Every record built during the drag says how it differs from the map at the press, which the
+  // layout laid out: the release lays out again only what the drop can move.
   if (!rootDragged && dragged.length > 0 && target) {
     const attached = attach(doc, g.topLevelIds, target.id);
-    if (attached) return commitFromSnapshot(s.live, snapshot, relayout(attached, deps, doc.layout));
+    if (attached) return commitFromSnapshot(s.live, snapshot, relayoutFresh(attached, deps, snapshot));
   }
   if (!rootDragged && dragged.length === 1 && !target) {
     const detached = detach(doc, dragged[0]);
-    if (detached) return commitFromSnapshot(s.live, snapshot, relayout(detached, deps, doc.layout));
+    if (detached) return commitFromSnapshot(s.live, snapshot, relayoutFresh(detached, deps, snapshot));
   }
   if (dragged.length > 0 && g.moved) {
-    return commitFromSnapshot(s.live, snapshot, rootDragged ? doc : relayout(doc, deps, doc.layout));
+    // The layout writes into the record it is given: the drawn one is copied first.
+    return commitFromSnapshot(s.live, snapshot, rootDragged ? doc : relayoutFresh(withNodes(doc, []), deps, snapshot));
   }
   // A press without a move: nothing to record, and the document is the one the press saw.
   return doc === snapshot ? null : { ...s.live, document: snapshot };
@@ -207,22 +210,28 @@ function finishDrag(editor: Editor, s: EditorState, g: GestureState): LiveState 
 
 /** The document with the given topics moved under `parentId`, or null when none of them moves. */
 function attach(doc: MapDocument, ids: readonly string[], parentId: string): MapDocument | null {
-  const nodes = { ...doc.nodes };
+  const nodes = copyRecord(doc.nodes);
   const moved: string[] = [];
+  const changed = new Set<string>();
+  const replace = (node: MapNode) => {
+    setOwn(nodes, node.id, node);
+    changed.add(node.id);
+  };
   for (const id of ids) {
     const node = getNode({ ...doc, nodes }, id);
     if (!node || id === doc.rootId || id === parentId || parentIdOf(node) === parentId) continue;
     if (isAncestorIn(nodes, id, parentId)) continue;
     const oldParent = parentIdOf(node);
     if (oldParent !== null && Object.hasOwn(nodes, oldParent)) {
-      nodes[oldParent] = { ...nodes[oldParent], childIds: nodes[oldParent].childIds.filter((c) => c !== id) };
+      replace({ ...nodes[oldParent], childIds: nodes[oldParent].childIds.filter((c) => c !== id) });
     }
-    nodes[id] = { ...node, parentId };
+    replace({ ...node, parentId });
     moved.push(id);
   }
   if (moved.length === 0) return null;
   const parent = nodes[parentId];
-  nodes[parentId] = { ...parent, childIds: [...parent.childIds.filter((c) => !moved.includes(c)), ...moved], isCollapsed: false };
+  replace({ ...parent, childIds: [...parent.childIds.filter((c) => !moved.includes(c)), ...moved], isCollapsed: false });
+  rememberChange(nodes, doc.nodes, changed);
   return { ...doc, nodes };
 }
 
@@ -245,14 +254,7 @@ function detach(doc: MapDocument, id: string): MapDocument | null {
   const parent = getNode(doc, parentId);
   if (!parent || parentId === null) return null;
   if (Math.hypot(node.position.dx - parent.position.dx, node.position.dy - parent.position.dy) < DETACH_DISTANCE) return null;
-  return {
-    ...doc,
-    nodes: {
-      ...doc.nodes,
-      [parentId]: { ...parent, childIds: parent.childIds.filter((c) => c !== id) },
-      [id]: { ...node, parentId: null },
-    },
-  };
+  return withNodes(doc, [{ ...parent, childIds: parent.childIds.filter((c) => c !== id) }, { ...node, parentId: null }]);
 }
 
 /** A double click on a topic: it becomes the only selection and its edit box opens. */
