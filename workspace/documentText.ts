@@ -44,18 +44,9 @@ export interface DocumentTexts {
 /** `now` is the clock that measures slices, in milliseconds. */
 export function createDocumentTexts(now: () => number): DocumentTexts {
   const kept = new WeakMap<object, { parts: string[]; length: number }>();
-  // A topic's text by its record: records are values, and an edit replaces only the records of
-  // the topics it touches, so the next write stringifies those and reuses every other text.
-  const nodeTexts = new WeakMap<object, string>();
-  const nodeText = (node: unknown): string | undefined => {
-    if (typeof node !== "object" || node === null) return JSON.stringify(node);
-    let text = nodeTexts.get(node);
-    if (text === undefined) {
-      text = JSON.stringify(node);
-      if (text !== undefined) nodeTexts.set(node, text);
-    }
-    return text;
-  };
+  // Topics' texts are not kept one by one: the blocks below already reuse every unchanged one,
+  // and a text per record would hold a second copy of the whole map (some 60 MB at 50,000 topics).
+  const nodeText = (node: unknown): string | undefined => JSON.stringify(node);
   let started = 0;
   // The text of each block of topics at the last write of a map, by the id the block starts with.
   // Only the last map written keeps its blocks, so a closed tab's records are not held here.
