@@ -4,6 +4,7 @@
 import { isAncestor } from "../core/subtree";
 import { getNode, parentIdOf } from "../core/access";
 import type { MapDocument, MapNode, NodePosition } from "../core/model";
+import type { Rect } from "./culling";
 
 /** A drag moves topics only once the pointer went further than this, per axis, in canvas units. */
 export const MOVE_THRESHOLD = 0.5;
@@ -21,6 +22,9 @@ export interface DropChoice {
   leadId: string;
 }
 
+/** How far from the dragged group's centre a drop target may lie: per axis, or in any direction. */
+const REACH = { dx: 400, dy: 200, radius: 200 } as const;
+
 const distance = (a: NodePosition, b: NodePosition) => Math.hypot(a.dx - b.dx, a.dy - b.dy);
 
 /**
@@ -33,7 +37,7 @@ const distance = (a: NodePosition, b: NodePosition) => Math.hypot(a.dx - b.dx, a
  */
 export function findDropTarget(
   doc: MapDocument,
-  visible: readonly MapNode[],
+  visible: readonly MapNode[] | ((area: Rect) => readonly MapNode[]),
   leadIds: readonly string[],
   moving: { has(id: string): boolean },
 ): DropChoice | null {
@@ -59,14 +63,18 @@ export function findDropTarget(
       lead = candidate;
     }
   }
+  // Every topic that can qualify has its centre, and so its box, in this rectangle: a map's cull
+  // index finds them without a look at the others.
+  const area = { left: c.dx - REACH.dx, top: c.dy - REACH.dy, right: c.dx + REACH.dx, bottom: c.dy + REACH.dy };
+  const candidates = typeof visible === "function" ? visible(area) : visible;
   let best: MapNode | null = null;
   let bestScore = Infinity;
-  for (const node of visible) {
+  for (const node of candidates) {
     if (moving.has(node.id)) continue;
     const dx = node.position.dx - c.dx;
     const dy = node.position.dy - c.dy;
     const squared = dx * dx + dy * dy;
-    if (!((Math.abs(dx) <= 400 && Math.abs(dy) <= 200) || squared <= 40000)) continue;
+    if (!((Math.abs(dx) <= REACH.dx && Math.abs(dy) <= REACH.dy) || squared <= REACH.radius ** 2)) continue;
     if (leads.some((l) => isAncestor(doc, l.id, node.id))) continue;
     const score = 0.35 * Math.abs(dx) + 1.8 * Math.abs(dy) + 0.1 * Math.sqrt(squared);
     if (score < bestScore) {

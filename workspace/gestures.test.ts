@@ -197,6 +197,26 @@ describe("dragging topics", () => {
     expect(t.state().live.undoStack).toHaveLength(steps);
   });
 
+  it("finds the drop target among the drawn map's topics near the pointer as a scan of all would", () => {
+    const t = setup(layoutDocument(buildDocument({ root: ["a", "b", "c", "d"], a: ["a1", "a2", "a3"], b: ["b1", "b2"], c: ["c1"], d: ["d1", "d2"] }), 0));
+    const offsets = [[0, 0], [40, 30], [0, 120], [-150, 60], [260, -40], [90, 300], [-380, 190], [400, 0]];
+    const targets = new Set<string | null>();
+    for (const [id, [dx, dy]] of ["a2", "b", "c1", "d2"].flatMap((id) => offsets.map((o) => [id, o] as const))) {
+      const from = t.at(id);
+      t.editor.run("pressTopic", id, from);
+      t.editor.run("movePointer", { ...from, x: from.x + dx + 1, y: from.y + dy + 1 });
+      const s = t.state();
+      const doc = s.live.document;
+      const all = t.editor.store.visibleTopics();
+      const moving = s.gesture.origins!;
+      const scanned = findDropTarget(doc, all, s.gesture.topLevelIds, moving);
+      expect(s.gesture.dropTargetId, `${id} by ${dx}, ${dy}`).toBe(scanned?.targetId ?? null);
+      targets.add(s.gesture.dropTargetId);
+      t.editor.run("cancelGesture");
+    }
+    expect(targets.size).toBeGreaterThan(4); // the offsets reach several targets, and none
+  });
+
   it("dragging the root moves its whole tree, keeps the new place and records one step", () => {
     const t = setup();
     const before = { root: t.node("root").position, a1: t.node("a1").position };

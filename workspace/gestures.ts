@@ -146,7 +146,8 @@ export function movePointer(editor: Editor, input: PointerInput): void {
     if (since !== null) rememberChangeAlso(nodes, g.dragSnapshot!.nodes, new Set([...since, ...g.origins.keys()]));
     const next = { ...doc, nodes };
     const leads = g.topLevelIds.length > 0 ? g.topLevelIds : [...g.origins.keys()];
-    const choice = findDropTarget(next, visible(), leads, g.origins);
+    // The other topics stand where the drawn map has them, so its cull index finds the candidates.
+    const choice = findDropTarget(next, (area) => editor.store.cullIndex().topicsIn(area), leads, g.origins);
     return {
       ...s,
       live: { ...s.live, document: next },
