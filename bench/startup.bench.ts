@@ -39,12 +39,20 @@ const RUNS = Number(process.env.RUNS ?? 7);
 const SIZES = (process.env.SIZES ?? "0,10000").split(",").map(Number);
 /** How long memory is still sampled after the first topic is painted. */
 const SETTLE_MS = 1000;
+/**
+ * When the web process's memory is read again, after the first topic is painted: by then the
+ * start-up's own garbage (the file's text, the parse, the first session write) has been collected
+ * and the engine has had time to give pages back, so this is what the map costs while it is open.
+ */
+const SETTLED_MS = Number(process.env.SETTLED_MS ?? 6000);
 
 interface Run {
   ms: number;
   peakMiB: number;
   /** Peak PSS of the web process alone. */
   webMiB: number;
+  /** PSS of the web process SETTLED_MS after the first topic was painted. */
+  settledMiB: number;
   /** The page's own times in ms: when the page's time origin was (from process start), when the
    * start-up hook ran, the file was read, laid out, shown, and the topic painted (from its origin). */
   steps: Record<string, number>;
@@ -160,6 +168,11 @@ async function runOnce(display: string, { command, file, env: extra }: Scenario)
     if (paintedAt !== null && settleUntil === Infinity) settleUntil = Date.now() + SETTLE_MS;
     await new Promise((r) => setTimeout(r, 20));
   }
+  let settledMiB = NaN;
+  if (paintedAt !== null) {
+    await new Promise((r) => setTimeout(r, Math.max(0, SETTLED_MS - SETTLE_MS)));
+    settledMiB = treePssMiB(child.pid!).web;
+  }
   const exited = new Promise((r) => child.on("close", r));
   child.stdin!.write("close\n");
   const killer = setTimeout(() => child.kill("SIGKILL"), 5000);
@@ -171,7 +184,7 @@ async function runOnce(display: string, { command, file, env: extra }: Scenario)
   // The page's painted time against the host's gives when the page's clock started.
   if (steps.painted !== undefined) steps = { pageOrigin: ms - steps.painted, ...steps };
   const hostSteps = Object.fromEntries(Object.entries(hostAt).map(([name, at]) => [name, Number(at - started) / 1e6]));
-  return { ms, peakMiB: peak, webMiB: webPeak, steps, hostSteps };
+  return { ms, peakMiB: peak, webMiB: webPeak, settledMiB, steps, hostSteps };
 }
 
 function summary(values: number[], digits: number): string {
@@ -221,6 +234,7 @@ try {
       "first topic painted, ms (range)": summary(runs[n].map((r) => r.ms), 0),
       "peak PSS of all processes, MiB (range)": summary(runs[n].map((r) => r.peakMiB), 0),
       "web process, MiB": summary(runs[n].map((r) => r.webMiB), 0),
+      [`web process ${SETTLED_MS / 1000} s later, MiB`]: summary(runs[n].map((r) => r.settledMiB), 0),
     };
     // Medians of the host's and the page's own steps, for where the time goes.
     if (Object.keys(runs[n][0].hostSteps).length > 0)
