@@ -33,7 +33,8 @@ const distance = (a: NodePosition, b: NodePosition) => Math.hypot(a.dx - b.dx, a
  * are the visible topics in drawing order that neither move nor lie inside a lead's branch, within
  * 400 × 200 of the centroid or 200 from it; the lowest 0.35|dx| + 1.8|dy| + 0.1 d wins, the
  * earlier topic on a tie. Null when nothing qualifies, and when a single topic has been pulled
- * `NO_TARGET_DISTANCE` or further from its parent.
+ * `NO_TARGET_DISTANCE` or further from its parent. `visible` is the list of visible topics, or
+ * what answers, in drawing order, those whose boxes meet a rectangle (a cull index).
  */
 export function findDropTarget(
   doc: MapDocument,
