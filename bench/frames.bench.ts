@@ -4,16 +4,24 @@
 // of each change. Each step runs the command the interface runs (`nodeloomTest.run`) at the start
 // of a frame and is timed until the next frame starts: 16.7 ms when the step and its drawing fit
 // into one frame. Prints the median and the worst frame of each, the median of the synchronous
-// work (command, store and React) beside them, and the time to the first drawing of the map.
+// work (command and store) and of that work with React's render and commit beside them, and the
+// time to the first drawing of the map.
 //
 // PROFILE=name records a CPU profile of the page while the named interaction runs (say
 // PROFILE=rename), prints the functions that took the most time by themselves, and writes the
 // profile to build/bench-SIZE.cpuprofile for the DevTools performance panel.
+//
+// REAL=1 runs the same steps in the real program, the test build in its own window under the
+// display in $DISPLAY: WebKitGTK's frames rather than Chromium's.
 // Run: npx tsx bench/frames.bench.ts
+//      REAL=1 DISPLAY=:N GSETTINGS_BACKEND=memory npx tsx bench/frames.bench.ts   (after building nodeloom-test)
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { launchChromium, serveBundle } from "../e2e/harness";
+import { layoutDocument } from "../core/layout";
+import { HostProcess } from "../e2e/smoke/hostProcess";
 import { buildBenchBundle, openBenchPage } from "./benchPage";
+import { benchTopics, syntheticMap } from "./synthetic";
 
 const SIZES = (process.env.SIZES ?? "10000,50000").split(",").map(Number);
 const PROFILE = process.env.PROFILE ?? "";
@@ -28,7 +36,11 @@ const SIDEBAR = process.env.SIDEBAR ?? "open";
 const ONLY = (process.env.ONLY ?? "").split(",").filter(Boolean);
 const repo = join(import.meta.dirname, "..");
 // A profile names functions only in a bundle that is not minified.
-const bundle = buildBenchBundle(PROFILE ? ["--minify", "false"] : []);
+/** REAL=1 runs the steps in the real program instead (the test build, under $DISPLAY). */
+const REAL = process.env.REAL === "1";
+/** The map goes to the real program in pieces of this many characters. */
+const REAL_CHUNK = 1 << 20;
+const bundle = REAL ? "" : buildBenchBundle(PROFILE ? ["--minify", "false"] : []);
 
 // Runs inside the page (passed as text: the TypeScript runner's helpers do not exist there).
 // Every interaction is a list of steps; `measure(name)` starts a tracing window for PROFILE.
@@ -38,18 +50,22 @@ const pageScript = `async (profile, only, sidebar) => {
   const frameStart = () => new Promise((r) => requestAnimationFrame(r));
   const painted = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
   const results = {};
-  const record = (name, frame, work) => {
-    const r = (results[name] ??= { frames: [], work: [] });
-    r.frames.push(frame); r.work.push(work);
+  const record = (name, frame, work, render) => {
+    const r = (results[name] ??= { frames: [], work: [], render: [] });
+    r.frames.push(frame); r.work.push(work); r.render.push(render);
   };
-  // One step at the start of a frame: [until the next frame starts, synchronous work].
+  // One step at the start of a frame: [until the next frame starts, synchronous work, the work
+  // with React's render and commit, which run in the microtasks the store's update queued].
   const frame = async (name, step) => {
     await frameStart();
     const start = performance.now();
     step();
     const work = performance.now() - start;
+    await Promise.resolve();
+    await Promise.resolve();
+    const render = performance.now() - start;
     await frameStart();
-    record(name, performance.now() - start, work);
+    record(name, performance.now() - start, work, render);
   };
   const mark = async (name) => { if (name === profile) { await window.benchTrace(true); } };
   const unmark = async (name) => { if (name === profile) { await window.benchTrace(false); } };
@@ -130,8 +146,8 @@ const pageScript = `async (profile, only, sidebar) => {
   const summary = {};
   for (const [name, r] of Object.entries(results)) {
     const sorted = [...r.frames].sort((a, b) => a - b);
-    const work = [...r.work].sort((a, b) => a - b);
-    summary[name] = { median: sorted[Math.floor(sorted.length / 2)], worst: sorted[sorted.length - 1], work: work[Math.floor(work.length / 2)] };
+    const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
+    summary[name] = { median: sorted[Math.floor(sorted.length / 2)], worst: sorted[sorted.length - 1], work: median(r.work), render: median(r.render) };
   }
   return { firstDrawing, branchSize, drawn: document.querySelectorAll(".topic").length, summary };
 }`;
@@ -180,6 +196,59 @@ function printProfile(profile: any, size: number): void {
   for (const [name, ms] of [...byName].sort((a, b) => b[1] - a[1]).slice(0, 25)) console.log(`  ${ms.toFixed(1).padStart(8)} ms  ${name}`);
 }
 
+interface PageResult {
+  firstDrawing: number;
+  branchSize: number;
+  drawn: number;
+  summary: Record<string, { median: number; worst: number; work: number; render: number }>;
+}
+
+// The interactions in the order the page runs them (the real program's answer comes back with its
+// keys in another order).
+const ORDER = ["pan", "zoom", "drag", "drag release", "rename"].concat(
+  ...["add under a leaf", "add under the branch", "add inside the branch", "delete a leaf", "delete inside the branch"].map((n) => [n, `${n}: undo`, `${n}: redo`]),
+);
+
+function printResult(size: number, result: PageResult): void {
+  console.log(
+    `${size.toLocaleString("en")} topics${REAL ? " in the real program" : ""}: first drawing ${result.firstDrawing.toFixed(0)} ms, ` +
+      `${result.drawn} boxes drawn, branch of ${result.branchSize} topics. Frame median / worst, medians of the synchronous work and of the work with React (ms):`,
+  );
+  const rows: Record<string, string> = {};
+  for (const name of ORDER) {
+    const r = result.summary[name];
+    if (r) rows[name] = `${r.median.toFixed(1)} / ${r.worst.toFixed(1)}   (work ${r.work.toFixed(1)}, with React ${r.render.toFixed(1)})`;
+  }
+  console.table(rows);
+  console.log(JSON.stringify({ size, real: REAL, firstDrawing: result.firstDrawing, ...result.summary }));
+}
+
+/**
+ * The same steps in the real program: the test build in its own window under $DISPLAY, the map
+ * sent through the test driver's line protocol in pieces, the page script run there.
+ */
+async function measureInRealProgram(size: number): Promise<PageResult> {
+  const host = new HostProcess();
+  try {
+    await host.ready();
+    await host.evaluate(`for (let i = 0; i < 100 && !window.nodeloomTest; i++) await new Promise((r) => setTimeout(r, 100));`);
+    const doc = layoutDocument(syntheticMap(size), 0);
+    await host.evaluate(`window.benchTopics = ${JSON.stringify(benchTopics(doc))}; window.benchParts = []; window.benchTrace = async () => undefined;`);
+    const text = JSON.stringify(doc);
+    for (let at = 0; at < text.length; at += REAL_CHUNK) await host.evaluate(`window.benchParts.push(${JSON.stringify(text.slice(at, at + REAL_CHUNK))});`);
+    await host.evaluate(`window.benchMap = JSON.parse(window.benchParts.join("")); delete window.benchParts;`);
+    return await host.evaluate<PageResult>(`return await (${pageScript})("", ${JSON.stringify(ONLY)}, ${JSON.stringify(SIDEBAR)});`);
+  } finally {
+    await host.stop();
+  }
+}
+
+if (REAL) {
+  if (!process.env.DISPLAY) throw new Error("REAL=1 runs the real program under the display in $DISPLAY (start an Xvfb)");
+  for (const size of SIZES) printResult(size, await measureInRealProgram(size));
+  process.exit(0);
+}
+
 const server = await serveBundle(bundle);
 const browser = await launchChromium();
 try {
@@ -210,24 +279,10 @@ try {
     } else {
       await page.evaluate(() => ((window as any).benchTrace = async () => undefined));
     }
-    const result = (await page.evaluate(`(${pageScript})(${JSON.stringify(PROFILE || TRACE)}, ${JSON.stringify(ONLY)}, ${JSON.stringify(SIDEBAR)})`)) as {
-      firstDrawing: number;
-      branchSize: number;
-      drawn: number;
-      summary: Record<string, { median: number; worst: number; work: number }>;
-    };
+    const result = (await page.evaluate(`(${pageScript})(${JSON.stringify(PROFILE || TRACE)}, ${JSON.stringify(ONLY)}, ${JSON.stringify(SIDEBAR)})`)) as PageResult;
     if (profile) printProfile(profile, size);
     if (TRACE) printTrace(traceEvents, size);
-    console.log(
-      `${size.toLocaleString("en")} topics: first drawing ${result.firstDrawing.toFixed(0)} ms, ` +
-        `${result.drawn} boxes drawn, branch of ${result.branchSize} topics. Frame median / worst, and the median of the synchronous work (ms):`,
-    );
-    const rows: Record<string, string> = {};
-    for (const [name, r] of Object.entries(result.summary)) {
-      rows[name] = `${r.median.toFixed(1)} / ${r.worst.toFixed(1)}   (work ${r.work.toFixed(1)})`;
-    }
-    console.table(rows);
-    console.log(JSON.stringify({ size, firstDrawing: result.firstDrawing, ...result.summary }));
+    printResult(size, result);
     await page.close();
   }
 } finally {
