@@ -1,9 +1,10 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, type MouseEvent } from "react";
+import type { MapNode } from "../core/model";
 import type { PointerInput } from "../workspace/gestures";
 import { useDerived, useEditor, useEditorObject } from "./useEditor";
 import { Background } from "./Background";
 import { EdgeLayer } from "./EdgeLayer";
-import { TopicBox } from "./TopicBox";
+import { CaptureHost, TopicBox } from "./TopicBox";
 import { Marquee } from "./Marquee";
 
 /**
@@ -91,6 +92,12 @@ export function CanvasView() {
     [editor],
   );
   const handDrawn = doc.handDrawnStyle === true;
+  // The primary selected topic, drawn and not in its edit box, carries the capture box; without
+  // one, the box stays inactive over the topic it was last over.
+  const captured = primaryId !== null && editingId !== primaryId ? drawn.topics.find((node) => node.id === primaryId) : undefined;
+  const lastCaptured = useRef<MapNode | null>(null);
+  if (captured) lastCaptured.current = captured;
+  const captureHost = captured ?? lastCaptured.current;
 
   return (
     <div
@@ -135,7 +142,6 @@ export function CanvasView() {
               dragged={gesture.draggedIds?.has(node.id) === true}
               dropTarget={gesture.dropTargetId === node.id}
               editing={editingId === node.id}
-              primary={primaryId === node.id}
               typedInto={primaryId === node.id && typedInto}
               handDrawn={handDrawn}
               shadows={!performanceMode}
@@ -145,6 +151,9 @@ export function CanvasView() {
               onContextMenu={onContextMenuTopic}
             />
           ))}
+          {captureHost && (
+            <CaptureHost key="capture" node={captureHost} active={captured !== undefined} typedInto={typedInto} handDrawn={handDrawn} shadows={!performanceMode} />
+          )}
           {gesture.marquee && <Marquee marquee={gesture.marquee} zoom={view.zoom} />}
         </div>
       </div>

@@ -5,6 +5,8 @@ import { useEditor, useEditorObject } from "./useEditor";
 interface Props {
   fontSize: number;
   fontFamily: string;
+  /** The topic the box lies over; null while no topic takes typing (the box then only keeps the focus). */
+  topicId: string | null;
 }
 
 /** True for a focused element where the user types: a text field, a list, editable content. */
@@ -21,9 +23,12 @@ export function isTextField(el: Element | null): boolean {
  * The invisible single-line field over the primary selected topic that catches typing, so that
  * typing on a selected topic replaces its title at once, input-method composition included. It
  * shows only while it holds text or a composition runs; Enter and leaving it store the text,
- * Escape drops it. It takes the focus when it appears, but never from another text field.
+ * Escape drops it. It takes the focus when it comes over a topic, but never from another text
+ * field. While no topic takes typing (none selected, or the selected one in its edit box) the
+ * field stays, read-only and unseen, and keeps the focus it has: moving the focus away and back
+ * costs the web view more than the rest of a selection change.
  */
-export function CaptureBox({ fontSize, fontFamily }: Props) {
+export function CaptureBox({ fontSize, fontFamily, topicId }: Props) {
   const editor = useEditorObject();
   const text = useEditor((s) => s.typing.capture);
   const showing = useEditor((s) => s.typing.capture !== "" || s.typing.composing);
@@ -31,17 +36,20 @@ export function CaptureBox({ fontSize, fontFamily }: Props) {
   const marks = useRef({ composing: false, justComposed: false, timer: 0 as ReturnType<typeof setTimeout> | 0 });
 
   useEffect(() => {
-    const m = marks.current;
+    if (topicId === null) return;
     const frame = requestAnimationFrame(() => {
       if (isTextField(document.activeElement)) return;
       editor.run("captureCancel");
-      ref.current?.focus({ preventScroll: true });
+      if (document.activeElement !== ref.current) ref.current?.focus({ preventScroll: true });
     });
+    return () => cancelAnimationFrame(frame);
+  }, [editor, topicId]);
+  useEffect(() => {
+    const m = marks.current;
     return () => {
-      cancelAnimationFrame(frame);
       if (m.timer) clearTimeout(m.timer);
     };
-  }, [editor]);
+  }, []);
 
   const onKeyDown = (e: KeyboardEvent<HTMLInputElement>) => {
     const m = marks.current;
@@ -60,11 +68,12 @@ export function CaptureBox({ fontSize, fontFamily }: Props) {
     }
   };
 
-  const style: CSSProperties = { fontSize, fontFamily, opacity: showing ? 1 : 0 };
+  const style: CSSProperties = { fontSize, fontFamily, opacity: showing && topicId !== null ? 1 : 0 };
   return (
     <input
       ref={ref}
       className="capture-box"
+      readOnly={topicId === null}
       value={text}
       spellCheck={false}
       autoComplete="off"

@@ -14,9 +14,7 @@ export interface TopicBoxProps {
   dragged: boolean;
   dropTarget: boolean;
   editing: boolean;
-  /** The primary selected topic carries the capture box while it is not edited. */
-  primary: boolean;
-  /** The capture box holds text or a composition: the title row makes room for it. */
+  /** The capture box holds text or a composition over this topic: its title row gives way. */
   typedInto: boolean;
   handDrawn: boolean;
   /** False when the setting `performanceMode` removes topic shadows. */
@@ -43,15 +41,14 @@ function openLink(event: MouseEvent, url: string) {
 // A press on the link neither selects nor drags its topic.
 const stopPress = (event: MouseEvent) => event.stopPropagation();
 
-function TopicBoxView(props: TopicBoxProps) {
-  const { node, selected, dragged, dropTarget, editing, primary, typedInto, handDrawn, shadows, onToggleCollapse } = props;
+type Look = Pick<TopicBoxProps, "node" | "selected" | "dragged" | "dropTarget" | "editing" | "typedInto" | "handDrawn" | "shadows">;
+
+/** A topic box's classes, placement and font: the box itself and the capture box's host share them. */
+function topicLook({ node, selected, dragged, dropTarget, editing, typedInto, handDrawn, shadows }: Look) {
   const borderWidth = node.borderWidth ?? 1.5;
   const hasShadow = shadows && node.hasShadow !== false;
   const angle = handDrawn ? handDrawnAngle(node.id) : 0;
   const family = fontStack(node.fontFamily) ?? "var(--font-ui)";
-  const textColor = node.textColor !== undefined ? argbToCss(node.textColor) : undefined;
-  const link = isPresent(node.link) ? safeLinkUrl(node.link) : undefined;
-  const childCount = childIdsOf(node).length;
 
   const classes = ["topic"];
   if (selected) classes.push("selected");
@@ -72,33 +69,28 @@ function TopicBoxView(props: TopicBoxProps) {
     borderStyle: handDrawn ? "dashed" : "solid",
     fontFamily: family,
   };
+  return { classes, style, family };
+}
 
+/** What a topic box holds below its title row, which gives the box its size. */
+function TopicDetails({ node, linkable }: { node: MapNode; linkable: boolean }) {
+  const textColor = node.textColor !== undefined ? argbToCss(node.textColor) : undefined;
+  const link = isPresent(node.link) ? safeLinkUrl(node.link) : undefined;
   return (
-    <div
-      className={classes.join(" ")}
-      data-id={node.id}
-      style={style}
-      onMouseDown={(e) => props.onPress(node.id, e)}
-      onDoubleClick={(e) => props.onDoubleClick(node.id, e)}
-      onContextMenu={(e) => props.onContextMenu(node.id, e)}
-    >
-      {editing ? (
-        <EditBox fontSize={node.fontSize || 14} fontFamily={family} />
-      ) : (
-        <div className="topic-title">
-          {isPresent(node.icon) && <span className="topic-icon">{node.icon}</span>}
-          <span className="topic-text" style={{ fontSize: node.fontSize || 14, color: textColor }}>
-            {node.text}
-          </span>
-        </div>
-      )}
+    <>
       {isPresent(node.subtitle) && (
         <div className="topic-subtitle" style={{ color: textColor }}>
           {node.subtitle}
         </div>
       )}
       {link !== undefined && (
-        <a className="topic-link" href={link} onMouseDown={stopPress} onClick={(e) => openLink(e, link)} title={node.link ?? ""}>
+        <a
+          className="topic-link"
+          href={link}
+          onMouseDown={linkable ? stopPress : undefined}
+          onClick={linkable ? (e) => openLink(e, link) : undefined}
+          title={node.link ?? ""}
+        >
           {node.link}
         </a>
       )}
@@ -112,10 +104,60 @@ function TopicBoxView(props: TopicBoxProps) {
         />
       )}
       {isPresent(node.note) && <div className="topic-note">{node.note}</div>}
-      {primary && !editing && <CaptureBox fontSize={node.fontSize || 14} fontFamily={family} />}
+    </>
+  );
+}
+
+function TopicTitle({ node }: { node: MapNode }) {
+  const textColor = node.textColor !== undefined ? argbToCss(node.textColor) : undefined;
+  return (
+    <div className="topic-title">
+      {isPresent(node.icon) && <span className="topic-icon">{node.icon}</span>}
+      <span className="topic-text" style={{ fontSize: node.fontSize || 14, color: textColor }}>
+        {node.text}
+      </span>
+    </div>
+  );
+}
+
+function TopicBoxView(props: TopicBoxProps) {
+  const { node, editing, onToggleCollapse } = props;
+  const { classes, style, family } = topicLook(props);
+  const childCount = childIdsOf(node).length;
+  return (
+    <div
+      className={classes.join(" ")}
+      data-id={node.id}
+      style={style}
+      onMouseDown={(e) => props.onPress(node.id, e)}
+      onDoubleClick={(e) => props.onDoubleClick(node.id, e)}
+      onContextMenu={(e) => props.onContextMenu(node.id, e)}
+    >
+      {editing ? <EditBox fontSize={node.fontSize || 14} fontFamily={family} /> : <TopicTitle node={node} />}
+      <TopicDetails node={node} linkable />
       {childCount > 0 && (
         <CollapseControl id={node.id} collapsed={node.isCollapsed === true} count={childCount} onToggle={onToggleCollapse} />
       )}
+    </div>
+  );
+}
+
+/**
+ * The capture box over the primary selected topic, in a host laid out as that topic's box is (the
+ * same classes, place and content, none of it drawn), so the box covers the topic exactly. The
+ * host stays while the selection moves from topic to topic, and, inactive where it last was,
+ * while no topic takes typing: the field keeps the focus, where a field inside each topic's box
+ * would be removed while focused and another focused, which costs the web view some 25 ms of
+ * every selection change.
+ */
+export function CaptureHost(props: Pick<TopicBoxProps, "node" | "typedInto" | "handDrawn" | "shadows"> & { active: boolean }) {
+  const { node, active } = props;
+  const { style, family } = topicLook({ ...props, selected: true, dragged: false, dropTarget: false, editing: false });
+  return (
+    <div className="capture-host" style={style}>
+      <TopicTitle node={node} />
+      <TopicDetails node={node} linkable={false} />
+      <CaptureBox fontSize={node.fontSize || 14} fontFamily={family} topicId={active ? node.id : null} />
     </div>
   );
 }
