@@ -152,6 +152,41 @@ describe("typing and keys", () => {
     await page.close();
   });
 
+  it("clicking from topic to topic keeps one focused capture box, which types into the topic clicked last", async () => {
+    const { page, errors } = await open();
+    const ids = await threeChildren(page);
+    const mark = () => page.evaluate(() => {
+      const box = document.querySelector<HTMLInputElement>(".capture-box")!;
+      const first = ((window as any).firstCaptureBox ??= box);
+      return { same: first === box, focused: document.activeElement === box, boxes: document.querySelectorAll(".capture-box").length };
+    });
+    for (const name of ["Alpha", "Beta", "Gamma", "Beta"]) {
+      const at = await centre(page, ids[name]);
+      await page.mouse.click(at.x, at.y);
+      await frames(page);
+      expect(await mark(), name).toEqual({ same: true, focused: true, boxes: 1 });
+    }
+    // A press on the empty canvas selects nothing and takes the focus from any field, this one
+    // too; the box stays, unseen and read-only, and no letters reach a topic.
+    await page.mouse.click(300, 720);
+    await frames(page);
+    expect(await mark()).toEqual({ same: true, focused: false, boxes: 1 });
+    await page.keyboard.type("zz");
+    await frames(page);
+    expect(Object.values(await topics(page)).map((t) => t.text)).not.toContain("zz");
+    const at = await centre(page, ids.Gamma);
+    await page.mouse.click(at.x, at.y);
+    await frames(page);
+    await page.keyboard.type("Delta");
+    await page.keyboard.press("Enter");
+    await frames(page);
+    const texts = Object.values(await topics(page)).map((t) => t.text);
+    expect(texts).toEqual(expect.arrayContaining(["Alpha", "Beta", "Delta"]));
+    expect(texts).not.toContain("Gamma");
+    expect(errors).toEqual([]);
+    await page.close();
+  });
+
   it("a text field elsewhere keeps its focus and its keys never reach a topic", async () => {
     const { page } = await open();
     await page.evaluate(() => {
