@@ -152,7 +152,7 @@ export function CanvasView() {
             />
           ))}
           {captureHost && (
-            <CaptureHost key="capture" node={captureHost} active={captured !== undefined} typedInto={typedInto} handDrawn={handDrawn} shadows={!performanceMode} />
+            <CaptureHost key="capture" node={captureHost} active={captured !== undefined} handDrawn={handDrawn} />
           )}
           {gesture.marquee && <Marquee marquee={gesture.marquee} zoom={view.zoom} />}
         </div>

@@ -150,9 +150,9 @@ function TopicBoxView(props: TopicBoxProps) {
  * would be removed while focused and another focused, which costs the web view some 25 ms of
  * every selection change.
  */
-export function CaptureHost(props: Pick<TopicBoxProps, "node" | "typedInto" | "handDrawn" | "shadows"> & { active: boolean }) {
-  const { node, active } = props;
-  const { style, family } = topicLook({ ...props, selected: true, dragged: false, dropTarget: false, editing: false });
+export function CaptureHost({ node, handDrawn, active }: Pick<TopicBoxProps, "node" | "handDrawn"> & { active: boolean }) {
+  const look = { node, handDrawn, selected: true, dragged: false, dropTarget: false, editing: false, typedInto: false, shadows: false };
+  const { style, family } = topicLook(look);
   return (
     <div className="capture-host" style={style}>
       <TopicTitle node={node} />
