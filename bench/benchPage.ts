@@ -20,6 +20,19 @@ export function buildBenchBundle(extra: readonly string[] = []): string {
 }
 
 /**
+ * Puts a laid-out synthetic map of `size` topics into a page as `window.benchMap`, and the topics
+ * the edit benchmarks work on as `window.benchTopics`. `run` evaluates a script in the page; the
+ * map goes in pieces, as one evaluation of many megabytes crashes the page.
+ */
+export async function sendBenchMap(size: number, run: (script: string) => Promise<unknown>): Promise<void> {
+  const doc = layoutDocument(syntheticMap(size), 0);
+  await run(`window.benchTopics = ${JSON.stringify(benchTopics(doc))}; window.benchParts = [];`);
+  const text = JSON.stringify(doc);
+  for (let at = 0; at < text.length; at += CHUNK) await run(`window.benchParts.push(${JSON.stringify(text.slice(at, at + CHUNK))});`);
+  await run(`window.benchMap = JSON.parse(window.benchParts.join("")); delete window.benchParts;`);
+}
+
+/**
  * A 1280 × 800 page of the bundle with the test hooks ready, a map of `size` topics in
  * `window.benchMap` and the topics the edit benchmarks work on in `window.benchTopics`.
  */
@@ -29,15 +42,6 @@ export async function openBenchPage(browser: Browser, url: string, size: number)
   page.on("pageerror", (e) => console.error(String(e)));
   await page.goto(url);
   await page.waitForFunction(() => "nodeloomTest" in window && document.querySelector(".canvas-area"));
-  const doc = layoutDocument(syntheticMap(size), 0);
-  await page.evaluate((topics) => ((window as any).benchTopics = topics), benchTopics(doc));
-  const text = JSON.stringify(doc);
-  await page.evaluate(() => ((window as any).benchParts = []));
-  for (let at = 0; at < text.length; at += CHUNK) await page.evaluate((part) => (window as any).benchParts.push(part), text.slice(at, at + CHUNK));
-  await page.evaluate(() => {
-    const w = window as any;
-    w.benchMap = JSON.parse(w.benchParts.join(""));
-    delete w.benchParts;
-  });
+  await sendBenchMap(size, (script) => page.evaluate(script));
   return page;
 }

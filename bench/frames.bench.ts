@@ -18,10 +18,8 @@
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { launchChromium, serveBundle } from "../e2e/harness";
-import { layoutDocument } from "../core/layout";
 import { HostProcess } from "../e2e/smoke/hostProcess";
-import { buildBenchBundle, openBenchPage } from "./benchPage";
-import { benchTopics, syntheticMap } from "./synthetic";
+import { buildBenchBundle, openBenchPage, sendBenchMap } from "./benchPage";
 
 const SIZES = (process.env.SIZES ?? "10000,50000").split(",").map(Number);
 const PROFILE = process.env.PROFILE ?? "";
@@ -38,8 +36,6 @@ const repo = join(import.meta.dirname, "..");
 // A profile names functions only in a bundle that is not minified.
 /** REAL=1 runs the steps in the real program instead (the test build, under $DISPLAY). */
 const REAL = process.env.REAL === "1";
-/** The map goes to the real program in pieces of this many characters. */
-const REAL_CHUNK = 1 << 20;
 const bundle = REAL ? "" : buildBenchBundle(PROFILE ? ["--minify", "false"] : []);
 
 // Runs inside the page (passed as text: the TypeScript runner's helpers do not exist there).
@@ -143,12 +139,10 @@ const pageScript = `async (profile, only, sidebar) => {
   await cycle("delete a leaf", leaf, "deleteNode");
   await cycle("delete inside the branch", innerLeaf, "deleteNode");
 
-  const summary = {};
-  for (const [name, r] of Object.entries(results)) {
-    const sorted = [...r.frames].sort((a, b) => a - b);
-    const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
-    summary[name] = { median: sorted[Math.floor(sorted.length / 2)], worst: sorted[sorted.length - 1], work: median(r.work), render: median(r.render) };
-  }
+  // As pairs in the order run: a list keeps its order through any engine's JSON.
+  const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
+  const summary = Object.entries(results).map(([name, r]) =>
+    [name, { median: median(r.frames), worst: Math.max(...r.frames), work: median(r.work), render: median(r.render) }]);
   return { firstDrawing, branchSize, drawn: document.querySelectorAll(".topic").length, summary };
 }`;
 
@@ -200,14 +194,8 @@ interface PageResult {
   firstDrawing: number;
   branchSize: number;
   drawn: number;
-  summary: Record<string, { median: number; worst: number; work: number; render: number }>;
+  summary: [string, { median: number; worst: number; work: number; render: number }][];
 }
-
-// The interactions in the order the page runs them (the real program's answer comes back with its
-// keys in another order).
-const ORDER = ["pan", "zoom", "drag", "drag release", "rename"].concat(
-  ...["add under a leaf", "add under the branch", "add inside the branch", "delete a leaf", "delete inside the branch"].map((n) => [n, `${n}: undo`, `${n}: redo`]),
-);
 
 function printResult(size: number, result: PageResult): void {
   console.log(
@@ -215,12 +203,11 @@ function printResult(size: number, result: PageResult): void {
       `${result.drawn} boxes drawn, branch of ${result.branchSize} topics. Frame median / worst, medians of the synchronous work and of the work with React (ms):`,
   );
   const rows: Record<string, string> = {};
-  for (const name of ORDER) {
-    const r = result.summary[name];
-    if (r) rows[name] = `${r.median.toFixed(1)} / ${r.worst.toFixed(1)}   (work ${r.work.toFixed(1)}, with React ${r.render.toFixed(1)})`;
+  for (const [name, r] of result.summary) {
+    rows[name] = `${r.median.toFixed(1)} / ${r.worst.toFixed(1)}   (work ${r.work.toFixed(1)}, with React ${r.render.toFixed(1)})`;
   }
   console.table(rows);
-  console.log(JSON.stringify({ size, real: REAL, firstDrawing: result.firstDrawing, ...result.summary }));
+  console.log(JSON.stringify({ size, real: REAL, firstDrawing: result.firstDrawing, ...Object.fromEntries(result.summary) }));
 }
 
 /**
@@ -232,11 +219,8 @@ async function measureInRealProgram(size: number): Promise<PageResult> {
   try {
     await host.ready();
     await host.evaluate(`for (let i = 0; i < 100 && !window.nodeloomTest; i++) await new Promise((r) => setTimeout(r, 100));`);
-    const doc = layoutDocument(syntheticMap(size), 0);
-    await host.evaluate(`window.benchTopics = ${JSON.stringify(benchTopics(doc))}; window.benchParts = []; window.benchTrace = async () => undefined;`);
-    const text = JSON.stringify(doc);
-    for (let at = 0; at < text.length; at += REAL_CHUNK) await host.evaluate(`window.benchParts.push(${JSON.stringify(text.slice(at, at + REAL_CHUNK))});`);
-    await host.evaluate(`window.benchMap = JSON.parse(window.benchParts.join("")); delete window.benchParts;`);
+    await sendBenchMap(size, (script) => host.evaluate(script));
+    await host.evaluate(`window.benchTrace = async () => undefined;`);
     return await host.evaluate<PageResult>(`return await (${pageScript})("", ${JSON.stringify(ONLY)}, ${JSON.stringify(SIDEBAR)});`);
   } finally {
     await host.stop();

@@ -41,6 +41,8 @@ function openLink(event: MouseEvent, url: string) {
 // A press on the link neither selects nor drags its topic.
 const stopPress = (event: MouseEvent) => event.stopPropagation();
 
+const textColorOf = (node: MapNode) => (node.textColor !== undefined ? argbToCss(node.textColor) : undefined);
+
 type Look = Pick<TopicBoxProps, "node" | "selected" | "dragged" | "dropTarget" | "editing" | "typedInto" | "handDrawn" | "shadows">;
 
 /** A topic box's classes, placement and font: the box itself and the capture box's host share them. */
@@ -74,7 +76,7 @@ function topicLook({ node, selected, dragged, dropTarget, editing, typedInto, ha
 
 /** What a topic box holds below its title row, which gives the box its size. */
 function TopicDetails({ node, linkable }: { node: MapNode; linkable: boolean }) {
-  const textColor = node.textColor !== undefined ? argbToCss(node.textColor) : undefined;
+  const textColor = textColorOf(node);
   const link = isPresent(node.link) ? safeLinkUrl(node.link) : undefined;
   return (
     <>
@@ -109,7 +111,7 @@ function TopicDetails({ node, linkable }: { node: MapNode; linkable: boolean }) 
 }
 
 function TopicTitle({ node }: { node: MapNode }) {
-  const textColor = node.textColor !== undefined ? argbToCss(node.textColor) : undefined;
+  const textColor = textColorOf(node);
   return (
     <div className="topic-title">
       {isPresent(node.icon) && <span className="topic-icon">{node.icon}</span>}

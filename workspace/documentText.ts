@@ -44,9 +44,6 @@ export interface DocumentTexts {
 /** `now` is the clock that measures slices, in milliseconds. */
 export function createDocumentTexts(now: () => number): DocumentTexts {
   const kept = new WeakMap<object, { parts: string[]; length: number }>();
-  // Topics' texts are not kept one by one: the blocks below already reuse every unchanged one,
-  // and a text per record would hold a second copy of the whole map (some 60 MB at 50,000 topics).
-  const nodeText = (node: unknown): string | undefined => JSON.stringify(node);
   let started = 0;
   // The text of each block of topics at the last write of a map, by the id the block starts with.
   // Only the last map written keeps its blocks, so a closed tab's records are not held here.
@@ -108,7 +105,9 @@ export function createDocumentTexts(now: () => number): DocumentTexts {
         if (block === undefined || !sameBlock(block, ids, record, from, to, lead)) {
           const entries: string[] = [];
           for (let i = from; i < to; i++) {
-            const text = nodeText(record[ids[i]]);
+            // Topics' texts are not kept one by one: the blocks reuse every unchanged one, and a
+            // text per record would hold a second copy of the whole map (60 MB at 50,000 topics).
+            const text = JSON.stringify(record[ids[i]]);
             if (text !== undefined) entries.push(`${JSON.stringify(ids[i])}:${text}`);
           }
           const joined = entries.join(",");

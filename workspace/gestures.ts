@@ -6,7 +6,7 @@
 // A drag writes positions straight into the current document on every move and commits the whole
 // gesture as one undo step at the release. A pan never picks up topics: panning over selected
 // topics leaves them where they are.
-import { changedIdsSince, getNode, parentIdOf, rememberChange, rememberChangeAlso } from "../core/access";
+import { changedIdsSince, getNode, parentIdOf, rememberChange, rememberChangeAlso, topicIn } from "../core/access";
 import type { MapDocument, MapNode, NodePosition } from "../core/model";
 import { copyRecord } from "../core/layout";
 import { relayoutFresh, withNodes } from "../core/operations";
@@ -219,7 +219,7 @@ function attach(doc: MapDocument, ids: readonly string[], parentId: string): Map
     changed.add(node.id);
   };
   for (const id of ids) {
-    const node = getNode({ ...doc, nodes }, id);
+    const node = topicIn(nodes, id);
     if (!node || id === doc.rootId || id === parentId || parentIdOf(node) === parentId) continue;
     if (isAncestorIn(nodes, id, parentId)) continue;
     const oldParent = parentIdOf(node);
