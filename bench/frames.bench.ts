@@ -12,7 +12,9 @@
 // profile to build/bench-SIZE.cpuprofile for the DevTools performance panel.
 //
 // REAL=1 runs the same steps in the real program, the test build in its own window under the
-// display in $DISPLAY: WebKitGTK's frames rather than Chromium's.
+// display in $DISPLAY: WebKitGTK's frames rather than Chromium's. With JSC_useSamplingProfiler=1
+// and JSC_samplingProfilerPath=DIR beside it, the page's engine writes the functions that took the
+// most time by themselves to DIR when the program ends.
 // Run: npx tsx bench/frames.bench.ts
 //      REAL=1 DISPLAY=:N GSETTINGS_BACKEND=memory npx tsx bench/frames.bench.ts   (after building nodeloom-test)
 import { mkdirSync, writeFileSync } from "node:fs";

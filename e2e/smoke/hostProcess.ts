@@ -83,6 +83,9 @@ export class HostProcess {
         GSETTINGS_BACKEND: "memory",
         NO_AT_BRIDGE: "1",
         MESA_SHADER_CACHE_DISABLE: "true",
+        // JavaScriptCore's options reach the page's engine, so a benchmark of the real program can
+        // run under its sampling profiler (JSC_useSamplingProfiler=1 JSC_samplingProfilerPath=DIR).
+        ...Object.fromEntries(Object.entries(process.env).filter(([k]) => k.startsWith("JSC_"))),
       },
     });
     createInterface({ input: this.child.stdout! }).on("line", (line) => this.onLine(line));
