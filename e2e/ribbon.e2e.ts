@@ -195,6 +195,12 @@ describe("format panel", () => {
       expect(await undoDepth(page)).toBe(depth + 1);
     };
     const n = await firstChild(page);
+    // The header names the topic on one line; a press on it never puts a caret there.
+    await run(page, "updateNode", n, { text: "企画\n調査 🚀" });
+    await frames(page);
+    expect(await page.inputValue(".node-style-title")).toBe("企画 調査 🚀");
+    await page.click(".node-style-title", { force: true });
+    expect(await page.evaluate(() => document.activeElement?.classList.contains("node-style-title"))).toBe(false);
     const all = (field: string) => `[...new Set(Object.values(s.live.document.nodes).map((n) => n.${field}))]`;
     await step(() => page.fill('[data-field="fontSize"]', "20"), all("fontSize"), [20]);
     await step(() => page.fill('[data-field="borderWidth"]', "0"), all("borderWidth"), [0]);
