@@ -104,9 +104,9 @@ function NodeStyleControls({ topic }: { topic: MapNode }) {
 
 /**
  * The topic's title at the head of the controls, on one line. A read-only field rather than a span:
- * WebKit lays a field's text out inside the field, where a span's new text, which comes with every
- * change of selection, cost the window some 20 ms of layout each time at 10,000 topics. Neither
- * the pointer nor the keyboard reaches it, so the focus stays where typing goes.
+ * in WebKit a span whose text changed with every change of selection cost the window some 20 ms
+ * of rendering each time at 10,000 topics, a field's text next to nothing. Neither the pointer nor
+ * the keyboard reaches it, so the focus stays where typing goes.
  */
 function HeaderTitle({ text }: { text: string }) {
   return <input className="node-style-title" readOnly tabIndex={-1} value={text.replace(/\s+/g, " ")} />;
