@@ -220,7 +220,7 @@ async function measureInRealProgram(size: number): Promise<PageResult> {
   const host = new HostProcess();
   try {
     await host.ready();
-    await host.evaluate(`for (let i = 0; i < 100 && !window.nodeloomTest; i++) await new Promise((r) => setTimeout(r, 100));`);
+    await host.hooksReady(".canvas-area");
     await sendBenchMap(size, (script) => host.evaluate(script));
     await host.evaluate(`window.benchTrace = async () => undefined;`);
     return await host.evaluate<PageResult>(`return await (${pageScript})("", ${JSON.stringify(ONLY)}, ${JSON.stringify(SIDEBAR)});`);

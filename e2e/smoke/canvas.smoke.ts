@@ -44,11 +44,7 @@ describe("the canvas in the nodeloom window", () => {
   beforeAll(async () => {
     host = new HostProcess();
     await host.ready();
-    // The test bundle installs its hooks before the interface draws its first screen.
-    await host.evaluate(`
-      for (let i = 0; i < 100 && !(window.nodeloomTest && document.querySelector(".canvas-area")); i++)
-        await new Promise((r) => setTimeout(r, 100));
-      if (!window.nodeloomTest) throw new Error("no test hooks in the page");`);
+    await host.hooksReady(".canvas-area");
   });
   afterAll(() => host.stop());
 

@@ -131,6 +131,17 @@ export class HostProcess {
     return this.loaded[0];
   }
 
+  /**
+   * Waits (up to ten seconds) until the page's test hooks exist and `selector` matches, as the test
+   * bundle installs its hooks before the interface draws its first screen; throws without hooks.
+   */
+  async hooksReady(selector: string): Promise<void> {
+    await this.evaluate(`
+      for (let i = 0; i < 100 && !(window.nodeloomTest && document.querySelector(${JSON.stringify(selector)})); i++)
+        await new Promise((r) => setTimeout(r, 100));
+      if (!window.nodeloomTest) throw new Error("no test hooks in the page");`);
+  }
+
   /** Runs an async function body in the page and answers its JSON result. */
   evaluate<T = unknown>(body: string): Promise<T> {
     const id = String(this.nextId++);

@@ -20,11 +20,8 @@ export interface RealWindow {
 export async function openRealWindow(): Promise<RealWindow> {
   const host = new HostProcess();
   await host.ready();
-  await host.evaluate(`
-    for (let i = 0; i < 100 && !(window.nodeloomTest && document.querySelector(".app-root")); i++)
-      await new Promise((r) => setTimeout(r, 100));
-    if (!window.nodeloomTest) throw new Error("no test hooks in the page");
-    window.nodeloomTest.run("updateSettings", { locale: "en" });`);
+  await host.hooksReady(".app-root");
+  await host.evaluate(`window.nodeloomTest.run("updateSettings", { locale: "en" });`);
   const win = await waitFor(() => {
     try {
       return windowId("Nodeloom");

@@ -19,10 +19,7 @@ async function start(runs: HostProcess[], folders?: HostProcess["folders"]): Pro
   const host = new HostProcess(undefined, { folders });
   runs.push(host);
   await host.ready();
-  await host.evaluate(`
-    for (let i = 0; i < 100 && !(window.nodeloomTest && document.querySelector(".home-screen, .canvas-area .topic")); i++)
-      await new Promise((r) => setTimeout(r, 100));
-    if (!window.nodeloomTest) throw new Error("no test hooks in the page");`);
+  await host.hooksReady(".home-screen, .canvas-area .topic");
   const win = await waitFor(() => {
     try {
       return windowId("Nodeloom");
