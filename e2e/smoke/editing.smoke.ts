@@ -2,7 +2,7 @@
 // child, type a title, type Japanese through GTK's own Ctrl+Shift+U hex entry (real composition
 // events in WebKitGTK), drag a topic onto another, marquee two topics, pan with Space held, and
 // undo back to the first map; the format panel through an undo that takes the selected topic
-// away and its redo.
+// away and its redo, and its header naming the topic as it is retitled.
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { screenshotDir, sleep, windowScreenshot } from "./hostProcess";
@@ -188,6 +188,28 @@ describe("editing in the nodeloom window", () => {
     expect(back).toMatchObject({ hint: null, idle: false });
     expect(back.controlsHeight).toBe(shown.controlsHeight);
     windowScreenshot("Nodeloom", join(screenshotDir, "editing-panel-back.png"));
+
+    // The header names the selected topic, and a click on it puts no caret there; retitled in its
+    // edit box, the topic's new title shows in the header.
+    const primaryTitle = `const s = window.nodeloomTest.state(); return s.live.document.nodes[s.live.primarySelection].text`;
+    const headerTitle = `return document.querySelector(".format-panel .node-style-title").value`;
+    const header = await host.evaluate<{ x: number; y: number }>(`
+      const r = document.querySelector(".format-panel .node-style-title").getBoundingClientRect();
+      return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`);
+    const title = await host.evaluate<string>(primaryTitle);
+    expect(await host.evaluate<string>(headerTitle)).toBe(title);
+    await click(header.x, header.y);
+    expect(await host.evaluate(`return document.activeElement?.classList.contains("node-style-title") ?? false`)).toBe(false);
+    const topic = await byText(title);
+    await click(topic.x, topic.y);
+    await keys("ctrl+a");
+    xdotool("type", "--delay", "40", "Panel");
+    await keys("Return");
+    expect(await host.evaluate<string>(primaryTitle)).toBe("Panel");
+    await settle();
+    expect(await host.evaluate<string>(headerTitle)).toBe("Panel");
+    windowScreenshot("Nodeloom", join(screenshotDir, "editing-panel-title.png"));
+    await keys("ctrl+z");
     await keys("ctrl+z");
   });
 });
