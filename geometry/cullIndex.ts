@@ -9,7 +9,7 @@ import { RELATIONSHIP_BOW, relationshipStrokeWidth } from "./relationshipPath";
 import { sameLook } from "../core/lookMemo";
 import { Buffers } from "../core/scratch";
 import { changedTopics as compareTopics, type ChangedTopics } from "./topicChanges";
-import { spliceOf, type ListSplice } from "./visibility";
+import { placesIn, spliceOf, type ListPlaces, type ListSplice } from "./visibility";
 import { parentIdOf } from "../core/access";
 import { halfHeightBound, HALF_WIDTH, type EdgeItem, type Rect } from "./culling";
 
@@ -247,9 +247,12 @@ interface IndexParts {
   /** Topics and edges whose boxes a patch changed: every query tests them. */
   topicExtra: readonly number[];
   edgeExtra: readonly number[];
-  /** Made at the first patch and shared by the later ones: places in `topics` by id, and the
-   * edges that end at each topic. */
+  /** Made at the first patch that needs it and shared by the later ones: places in `topics` by
+   * id, and the edges that end at each topic. */
   lookup: { places: Map<string, number>; incoming: Map<string, number[]> } | null;
+  /** Whether every edge's child names the edge's parent as its own: the edges into a topic are
+   * then all among its parent's. */
+  sound: boolean;
   edgeParent: Int32Array;
   edgeSlot: Int32Array;
   edgeChild: MapNode[];
@@ -327,7 +330,7 @@ function forEachChild(nodes: MapDocument["nodes"], parent: MapNode, visit: (slot
 
 // A cross-link stays inside the box of its ends and control point; its arrowhead reaches six
 // stroke widths past the end. Only the topics that cross-links name are looked up.
-function linkParts(doc: MapDocument, topics: readonly MapNode[], buffers: Buffers, where?: ListSplice["where"]) {
+function linkParts(doc: MapDocument, topics: readonly MapNode[], buffers: Buffers, where?: ListPlaces) {
   const relationships = Array.isArray(doc.relationships) ? doc.relationships : [];
   const named = new Map<string, MapNode | null>();
   for (const r of relationships) {
@@ -378,6 +381,7 @@ function buildParts(doc: MapDocument, topics: readonly MapNode[], buffers: Buffe
   const edgeBoxes = buffers.float("edgeBoxes", 4 * edgeCount);
   const pad = Number.isFinite(doc.lineWidth) ? Math.abs(doc.lineWidth) : 0;
   let e = 0;
+  let sound = true;
   for (let i = 0; i < count; i++) {
     edgeStart[i] = e;
     const parent = topics[i];
@@ -386,13 +390,14 @@ function buildParts(doc: MapDocument, topics: readonly MapNode[], buffers: Buffe
       edgeSlot[e] = k;
       edgeChild.push(child);
       edgeBox(edgeBoxes, e, parent, child, pad);
+      if (child.parentId !== parent.id) sound = false;
       e++;
     });
   }
   edgeStart[count] = e;
 
   return {
-    topics, topicBoxes: boxes, topicGrid: new BoxGrid(boxes, buffers, "topic"), edgeStart, topicExtra: [], edgeExtra: [], lookup: null, edgeParent, edgeSlot, edgeChild,
+    topics, topicBoxes: boxes, topicGrid: new BoxGrid(boxes, buffers, "topic"), edgeStart, topicExtra: [], edgeExtra: [], lookup: null, sound, edgeParent, edgeSlot, edgeChild,
     edgeGrid: new BoxGrid(edgeBoxes.subarray(0, 4 * e), buffers, "edge"), pad, ...linkParts(doc, topics, buffers),
     buffers, generation,
   };
@@ -461,25 +466,46 @@ function settled(parts: IndexParts): IndexParts {
  */
 function patchParts(parts: IndexParts, doc: MapDocument, topics: readonly MapNode[], changed: Map<string, MapNode>): IndexParts | null {
   if (changed.size > MAX_EXTRA) return null;
-  const lookup = (parts.lookup ??= lookupOf(parts));
   const { topicBoxes, edgeStart, edgeParent, edgeChild, pad } = parts;
   const edgeBoxes = parts.edgeGrid.boxes;
   const topicExtra = new Set(parts.topicExtra);
   const edgeExtra = new Set(parts.edgeExtra);
+  // Places come from the walk that made the list, which keeps them already; a table of every topic
+  // is made here only for a list from elsewhere or for edges into topics from other parents.
+  const listed = placesIn(topics);
+  let lookup = parts.lookup;
+  const found = (): NonNullable<IndexParts["lookup"]> => (lookup ??= lookupOf(parts));
+  const placeOf = (id: string): number | undefined => {
+    const i = listed?.(id);
+    return i === null || listed === undefined ? found().places.get(id) : i;
+  };
+  // A topic that names another parent than before leaves an edge from its old one behind.
+  let sound = parts.sound;
+  for (const [id, node] of changed) {
+    const i = placeOf(id);
+    if (i !== undefined && parts.topics[i].parentId !== node.parentId) sound = false;
+  }
+  const moveEdge = (e: number, node: MapNode) => {
+    edgeChild[e] = node;
+    edgeBox(edgeBoxes, e, topics[edgeParent[e]], node, pad);
+    edgeExtra.add(e);
+  };
   let linksMoved = false;
   for (const [id, node] of changed) {
     if (parts.ends.has(id)) linksMoved = true;
-    for (const e of lookup.incoming.get(id) ?? []) {
-      edgeChild[e] = node;
-      edgeBox(edgeBoxes, e, topics[edgeParent[e]], node, pad);
-      edgeExtra.add(e);
+    if (sound) {
+      const parentId = node.parentId;
+      const p = parentId === null ? undefined : placeOf(parentId);
+      if (p !== undefined) for (let e = edgeStart[p]; e < edgeStart[p + 1]; e++) if (edgeChild[e].id === id) moveEdge(e, node);
+    } else {
+      for (const e of found().incoming.get(id) ?? []) moveEdge(e, node);
     }
-    const i = lookup.places.get(id);
+    const i = placeOf(id);
     if (i !== undefined) rebox({ topicBoxes, edgeBoxes, edgeStart, edgeChild, pad }, i, parts.topics[i], node, topicExtra, edgeExtra);
   }
   const generation = ++parts.buffers.generation;
-  const next = settled({ ...parts, topics, topicExtra: [...topicExtra], edgeExtra: [...edgeExtra], lookup, generation });
-  return linksMoved ? { ...next, ...linkParts(doc, topics, new Buffers()) } : next;
+  const next = settled({ ...parts, topics, topicExtra: [...topicExtra], edgeExtra: [...edgeExtra], lookup, sound, generation });
+  return linksMoved ? { ...next, ...linkParts(doc, topics, new Buffers(), listed) } : next;
 }
 
 /**
@@ -529,12 +555,15 @@ function spliceParts(
   const blockSlot: number[] = [];
   const blockChild: MapNode[] = [];
   const blockStarts: number[] = [];
+  let sound = parts.sound;
   for (let k = 0; k < inserted; k++) {
     blockStarts.push(eStart + blockChild.length);
-    forEachChild(doc.nodes, topics[start + k], (slot, child) => {
+    const parent = topics[start + k];
+    forEachChild(doc.nodes, parent, (slot, child) => {
       blockParent.push(start + k);
       blockSlot.push(slot);
       blockChild.push(child);
+      if (child.parentId !== parent.id) sound = false;
     });
   }
   const eInserted = blockChild.length;
@@ -582,7 +611,11 @@ function spliceParts(
     const i = splice.where(id);
     if (i === null) return null;
     if (i === undefined) continue;
-    if (!inBlock(i)) rebox({ topicBoxes, edgeBoxes, edgeStart, edgeChild, pad }, i, parts.topics[i < start ? i : i - shift], node, topicExtra, edgeExtra);
+    if (!inBlock(i)) {
+      const old = parts.topics[i < start ? i : i - shift];
+      if (old.parentId !== node.parentId) sound = false;
+      rebox({ topicBoxes, edgeBoxes, edgeStart, edgeChild, pad }, i, old, node, topicExtra, edgeExtra);
+    }
     const parentId = parentIdOf(node);
     const p = parentId === null ? undefined : splice.where(parentId);
     if (p === null) return null;
@@ -600,7 +633,7 @@ function spliceParts(
   const generation = ++buffers.generation;
   const next = settled({
     ...parts, topics, topicBoxes, edgeStart: edgeStart.subarray(0, count + 1), edgeParent: edgeParent.subarray(0, edges),
-    edgeSlot: edgeSlot.subarray(0, edges), edgeChild, topicExtra: [...topicExtra], edgeExtra: [...edgeExtra], lookup: null, generation,
+    edgeSlot: edgeSlot.subarray(0, edges), edgeChild, topicExtra: [...topicExtra], edgeExtra: [...edgeExtra], lookup: null, sound, generation,
   });
   return linksMoved ? { ...next, ...linkParts(doc, topics, new Buffers(), splice.where) } : next;
 }

@@ -126,6 +126,19 @@ describe.each([false, true])("patched visible topics and cull index (changes not
     expect(answers(indexer(base, topics))).toEqual(answers(buildCullIndex(base, topics)));
   });
 
+  it("a topic that a second parent also lists moves: the edges from both parents follow", () => {
+    const visible = createVisibleTopics();
+    const indexer = createCullIndexer();
+    // F names B as its parent, and D lists it too; then F, and D's own parent, move.
+    let doc = edit(base, "D", { childIds: ["H", "F"] });
+    indexer(doc, visible(doc, null));
+    for (const [id, dx] of [["F", 7000], ["H", 6000], ["F", -5000]] as const) {
+      doc = edit(doc, id, at(dx, -2500));
+      const full = visibleTopics(doc, null);
+      expect(answers(indexer(doc, visible(doc, null)))).toEqual(answers(buildCullIndex(doc, full)));
+    }
+  });
+
   it("a long run of small edits keeps agreeing with a full rebuild", () => {
     const visible = createVisibleTopics();
     const indexer = createCullIndexer();
@@ -160,6 +173,26 @@ describe("an index patched many times over", () => {
       doc = { ...doc, nodes };
       const full = visibleTopics(doc, null);
       expect(answers(indexer(doc, visible(doc, null)))).toEqual(answers(buildCullIndex(doc, full)));
+    }
+  });
+});
+
+describe("a kept walk over maps whose topics keep being replaced", () => {
+  it("finds topics in each new list, also once it has numbered many ids that are gone", () => {
+    const visible = createVisibleTopics();
+    const indexer = createCullIndexer();
+    // Each round is a map of 300 new ids (a file opened over the last, say); the places of the
+    // numbers given to the gone ones must not answer for the new list.
+    for (let round = 0; round < 24; round++) {
+      const ids = Array.from({ length: 300 }, (_, i) => `r${round}t${(i * 7) % 300}`);
+      let doc = testMap({ A: ids.slice(0, 20), ...Object.fromEntries(ids.slice(0, 20).map((p, i) => [p, ids.slice(20 + i * 14, 34 + i * 14)])) });
+      indexer(doc, visible(doc, null));
+      const id = ids[(round * 37) % 300];
+      doc = edit(doc, id, { ...at(8000 + round, -3000), text: "moved" });
+      const full = visibleTopics(doc, null);
+      const kept = visible(doc, null);
+      kept.forEach((node, i) => expect(node).toBe(full[i]));
+      expect(answers(indexer(doc, kept))).toEqual(answers(buildCullIndex(doc, full)));
     }
   });
 });

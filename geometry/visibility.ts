@@ -184,6 +184,17 @@ export function spliceOf(list: readonly MapNode[]): ListSplice | undefined {
   return splices.get(list);
 }
 
+/** Where a topic stands in a list, answered while the list is its maker's latest; null after. */
+export type ListPlaces = (id: string) => number | undefined | null;
+// The lists a kept walk handed out, with how to find a topic in each: the cull index looks topics
+// up there instead of making a table of every topic of its own.
+const placesMemo = new WeakMap<readonly MapNode[], ListPlaces>();
+
+/** How to find a topic in `list`, when the list came from a kept walk (`createVisibleTopics`). */
+export function placesIn(list: readonly MapNode[]): ListPlaces | undefined {
+  return placesMemo.get(list);
+}
+
 /**
  * Finds topics in a list and puts changed records in place of their older ones. The places by id
  * are made at the first need after the list was built from scratch (`rebuilt`): edits that change
@@ -192,23 +203,30 @@ export function spliceOf(list: readonly MapNode[]): ListSplice | undefined {
  * blocks replaced since, so an edit inside one branch does not make a table of every topic.
  */
 class RecordPatcher {
-  private places: Map<string, number> | null = null;
+  private places: PlaceTable | null = null;
+  private readonly table = new PlaceTable();
   private blocks: Array<{ start: number; removed: number; at: Map<string, number> }> = [];
   /** The last list patched or spliced here, which `placeOf` answers for. */
   private latest: readonly MapNode[] | null = null;
 
-  rebuilt(): void {
+  /** `list` was built afresh: its places are made at the first need. */
+  rebuilt(list: readonly MapNode[]): void {
     this.places = null;
     this.blocks = [];
-    this.latest = null;
+    this.hand(list);
+  }
+
+  /** Makes `list` the latest, which `placesIn` then finds topics in. */
+  private hand(list: readonly MapNode[]): void {
+    this.latest = list;
+    if (!placesMemo.has(list)) placesMemo.set(list, (id) => (this.latest === list ? this.placeOf(list, id) : null));
   }
 
   /** Where `id` stands in `list` (the list this patcher last saw), or undefined. */
   placeOf(list: readonly MapNode[], id: string): number | undefined {
     if (this.places === null || this.blocks.length > 16) {
-      this.places = new Map();
+      this.places = this.table.fill(list);
       this.blocks = [];
-      for (let i = 0; i < list.length; i++) this.places.set(list[i].id, i);
     }
     let place = this.places.get(id);
     for (const block of this.blocks) {
@@ -230,8 +248,9 @@ class RecordPatcher {
       patched ??= list.slice();
       patched[i] = node;
     }
-    this.latest = patched ?? list;
-    return this.latest as MapNode[];
+    const out = patched ?? list;
+    this.hand(out);
+    return out;
   }
 
   /**
@@ -249,9 +268,59 @@ class RecordPatcher {
     const last = this.blocks[this.blocks.length - 1];
     if (last !== undefined && last.start === start && last.at.size === removed) this.blocks[this.blocks.length - 1] = { start, removed: last.removed, at };
     else this.blocks.push({ start, removed, at });
-    this.latest = out;
-    splices.set(out, { before: list, start, removed, inserted: block.length, where: (id) => (this.latest === out ? this.placeOf(out, id) : null) });
+    this.hand(out);
+    splices.set(out, { before: list, start, removed, inserted: block.length, where: placesMemo.get(out)! });
     return out;
+  }
+}
+
+/**
+ * Places in a list by id. A map from every id to its place would be built anew for each list; here
+ * each id gets a number once, kept while the table lives, and filling the table for a new list
+ * only reads those numbers and writes places into an array (a few times cheaper for a large map).
+ */
+class PlaceTable {
+  private numbers = new Map<string, number>();
+  private at = new Int32Array(0);
+  /** Which fill wrote each place: older entries belong to another list. */
+  private stamps = new Uint32Array(0);
+  private fills = 0;
+
+  fill(list: readonly MapNode[]): this {
+    // Ids of topics long gone would pile up: past a few times the list, numbering starts again.
+    if (this.numbers.size > 4 * list.length + 4096) this.numbers = new Map();
+    this.fills = (this.fills + 1) >>> 0;
+    if (this.fills === 0 || this.numbers.size === 0) {
+      this.stamps.fill(0);
+      this.fills = 1;
+    }
+    const { numbers } = this;
+    this.reserve(numbers.size + list.length);
+    const { at, stamps, fills } = this;
+    for (let i = 0; i < list.length; i++) {
+      const id = list[i].id;
+      let k = numbers.get(id);
+      if (k === undefined) numbers.set(id, (k = numbers.size));
+      at[k] = i;
+      stamps[k] = fills;
+    }
+    return this;
+  }
+
+  get(id: string): number | undefined {
+    const k = this.numbers.get(id);
+    return k !== undefined && this.stamps[k] === this.fills ? this.at[k] : undefined;
+  }
+
+  private reserve(count: number): void {
+    if (count <= this.at.length) return;
+    const size = Math.max(count, 2 * this.at.length, 64);
+    const at = new Int32Array(size);
+    const stamps = new Uint32Array(size);
+    at.set(this.at);
+    stamps.set(this.stamps);
+    this.at = at;
+    this.stamps = stamps;
   }
 }
 
@@ -338,7 +407,7 @@ export function createVisibleTopics(changedTopics: ChangedTopics = compareTopics
     else next = patcher.splice(last, change.changed, blocks.start, blocks.before.nodes.length, blocks.after.nodes);
     if (next === null) {
       next = visibleTopics(doc, focusId);
-      patcher.rebuilt();
+      patcher.rebuilt(next);
     }
     last = next;
     lastDoc = doc;
@@ -382,7 +451,7 @@ export function createOutlineRows(changedTopics: ChangedTopics = compareTopics):
     }
     if (next === null) {
       next = outlineRows(doc);
-      patcher.rebuilt();
+      patcher.rebuilt(next.nodes);
     }
     earlier = last;
     earlierDoc = lastDoc;

@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { changedIdsSince } from "../core/access";
 import { buildDocument, deepFreeze } from "../core/fixtures";
 import { layoutDocument, layoutFreshDocument } from "../core/layout";
 import { withNodes } from "../core/operations/edit";
@@ -39,6 +40,22 @@ describe("a step restores the recorded document exactly", () => {
   it.each(cases)("$name", ({ recorded }) => {
     expect(writeNativeDocument(restoreEntry(makeStep(recorded, base), base))).toBe(writeNativeDocument(recorded));
     expect(writeNativeDocument(restoreEntry(makeStep(base, recorded), recorded))).toBe(writeNativeDocument(base));
+  });
+
+  // The views and the next edit's layout read what an undo replaced from the restored record's
+  // change list instead of comparing every topic; only a change of the shared topics' order
+  // leaves the record unknown.
+  it.each(cases)("$name: the restored record says which topics it replaced, both ways", ({ name, recorded }) => {
+    for (const [from, to] of [[base, recorded], [recorded, base]]) {
+      const restored = restoreEntry(makeStep(to, from), from);
+      const listed = changedIdsSince(from.nodes, restored.nodes);
+      if (name === "topics in another order") {
+        expect(listed).toBeNull();
+        continue;
+      }
+      const differ = [...new Set([...Object.keys(from.nodes), ...Object.keys(restored.nodes)])].filter((id) => from.nodes[id] !== restored.nodes[id]);
+      expect(new Set(listed)).toEqual(new Set(differ));
+    }
   });
 
   it("codes a layout's shared shift in a byte per topic, and the redo entry of its undo likewise", () => {

@@ -389,8 +389,8 @@ function restoreNodes(step: HistoryStep, anchor: MapDocument, inverse: Inverse |
 
   const out: Nodes = {};
   const keys: string[] = [];
-  // The topics the restored record does not share with the anchor's, for the views (a reordering
-  // step is rare and leaves the record unknown to them).
+  // The topics the restored record does not share with the anchor's, for the views (a step that
+  // reorders the topics they share leaves the record unknown to them).
   const touched: string[] = [...step.dropped];
   const codes = step.shiftCodes;
   // The recorded topic `id`, from the anchor's topic (undefined when the anchor lacks it).
@@ -433,8 +433,24 @@ function restoreNodes(step: HistoryStep, anchor: MapDocument, inverse: Inverse |
     }
   }
   rememberKeys(out, keys);
-  if (step.order === null) rememberChange(out, from, touched);
+  if (step.order === null || keepsOrder(keys, recordKeys(from), out)) rememberChange(out, from, touched);
   return out;
+}
+
+/**
+ * Whether the topics that `after` (in the order `keys`) shares with `before` keep their order:
+ * then the order changed only where topics came or went, which the views learn from the ids the
+ * restore replaced. The undo of a delete puts the topic back in the middle of the order.
+ */
+function keepsOrder(keys: readonly string[], beforeKeys: readonly string[], after: Nodes): boolean {
+  let j = 0;
+  for (const id of keys) {
+    while (j < beforeKeys.length && !Object.hasOwn(after, beforeKeys[j])) j++;
+    if (j < beforeKeys.length && beforeKeys[j] === id) j++;
+  }
+  // Every shared topic was met in turn; one met out of turn leaves j short of the end.
+  while (j < beforeKeys.length && !Object.hasOwn(after, beforeKeys[j])) j++;
+  return j === beforeKeys.length;
 }
 
 // True when the recorded order is the anchor's order with the anchor-only topics left out,
