@@ -122,10 +122,12 @@ export function rememberChangeAlso(record: object, base: object, ids: Iterable<s
  * The ids whose members may differ between `prev` and `next` (replaced, added or removed), when
  * `next` is known to have been made from `prev`, directly or through a few records in between;
  * null when it is not known. The list never leaves out an id that differs; it may name ids whose
- * members are the same, and repeat ids.
+ * members are the same, and repeat ids. A caller that has no use for more than `limit` ids (counted
+ * with their repeats) gets null past that many, before they are gathered.
  */
-export function changedIdsSince(prev: object, next: object): readonly string[] | null {
+export function changedIdsSince(prev: object, next: object, limit = MAX_CHANGE_IDS): readonly string[] | null {
   if (prev === next) return [];
+  const most = Math.min(limit, MAX_CHANGE_IDS);
   let record = next;
   let lists: string[][] | null = null;
   let total = 0;
@@ -134,13 +136,13 @@ export function changedIdsSince(prev: object, next: object): readonly string[] |
     if (entries === undefined) return null;
     for (const entry of entries) {
       if (entry.base.deref() !== prev) continue;
-      if (total + entry.ids.length > MAX_CHANGE_IDS) return null;
+      if (total + entry.ids.length > most) return null;
       return lists === null ? entry.ids : lists.concat([entry.ids]).flat();
     }
     // Otherwise the walk goes on through the record it was made from.
     const entry = entries[0];
     total += entry.ids.length;
-    if (total > MAX_CHANGE_IDS) return null;
+    if (total > most) return null;
     const base = entry.base.deref();
     if (base === undefined) return null;
     (lists ??= []).push(entry.ids);

@@ -42,7 +42,7 @@ export function layoutAfterChange(
   const found = cacheFor(prevNodes, changed);
   if (found === null) return null;
   const { cache, before, ids } = found;
-  if (!fits(cache, next, layoutId, measurer) || ids.size > Math.max(FEW_CHANGES, cache.placed >> 2)) return null;
+  if (!fits(cache, next, layoutId, measurer) || ids.size > changeLimit(cache)) return null;
 
   const run = new Relayout(cache, before as Record<string, MapNode>, next, ids, measurer);
   let moved: string[] | null = null;
@@ -67,13 +67,19 @@ function cacheFor(prevNodes: object, changed: Iterable<string>): { cache: Layout
   const own = cacheOf(prevNodes);
   if (own !== undefined) return { cache: own, before: prevNodes, ids: new Set(changed) };
   for (const [cache, owner] of keptCaches()) {
-    const since = changedIdsSince(owner, prevNodes);
+    // More changes than the run takes on (counted with repeats, twice over) are not gathered.
+    const since = changedIdsSince(owner, prevNodes, 2 * changeLimit(cache));
     if (since === null) continue;
     const ids = new Set(since);
     for (const id of changed) ids.add(id);
     return { cache, before: owner, ids };
   }
   return null;
+}
+
+/** The most changed topics a run starts from; past them the full run costs no more. */
+function changeLimit(cache: LayoutCache): number {
+  return Math.max(FEW_CHANGES, cache.placed >> 2);
 }
 
 /** Whether the cached run used what laying out `next` would use, and left the root where it stands. */

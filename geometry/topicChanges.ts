@@ -70,10 +70,15 @@ export function createChangedTopics(): ChangedTopics {
 function describe(prev: MapDocument, next: MapDocument): TreeChange | null {
   if (prev.rootId !== next.rootId) return null;
   if (prev.nodes === next.nodes) return { changed: new Map(), pivot: null };
-  const listed = changedIdsSince(prev.nodes, next.nodes);
+  const listed = changedIdsSince(prev.nodes, next.nodes, 2 * changeLimit(next));
   if (listed !== null) return describeListed(prev, next, listed);
   const changed = compare(prev, next);
   return changed === null ? null : { changed, pivot: null };
+}
+
+/** The most changed topics worth patching into kept lists; past them the lists are built afresh. */
+function changeLimit(doc: MapDocument): number {
+  return Math.max(16, recordKeys(doc.nodes).length * MAX_SHARE);
 }
 
 /**
@@ -82,7 +87,7 @@ function describe(prev: MapDocument, next: MapDocument): TreeChange | null {
  * children changed and the parents of topics added, removed or moved.
  */
 function describeListed(prev: MapDocument, next: MapDocument, listed: readonly string[]): TreeChange | null {
-  const limit = Math.max(16, recordKeys(next.nodes).length * MAX_SHARE);
+  const limit = changeLimit(next);
   const changed = new Map<string, MapNode>();
   const anchors = new Set<string>();
   const anchor = (id: string | null): boolean => {

@@ -72,7 +72,7 @@ export function makeStep(recorded: MapDocument, anchor: MapDocument, hint?: Reco
   const toNodes = to as Nodes;
   const fromNodes = from as Nodes;
   const toKeys = recordKeys(toNodes);
-  const listed = changedIdsSince(toNodes, fromNodes);
+  const listed = changedIdsSince(toNodes, fromNodes, Math.ceil(toKeys.length / 20) - 1);
   if (listed !== null && listed.length * 20 < toKeys.length) {
     const step = listedStep(head, toNodes, fromNodes, listed, toKeys.length, hint);
     if (step !== null) return step;
