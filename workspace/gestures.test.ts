@@ -187,14 +187,23 @@ describe("dragging topics", () => {
       t.drag("b", 0, 2000);
     } },
     { name: "a branch onto a leaf", steps: 2, drop: (t: ReturnType<typeof setup>) => towards(t, "a", "c2") },
-  ])("a drop $name leaves the map as a full layout places it", ({ drop, steps }) => {
+  ])("a drop $name leaves the map as a full layout places it, and undo and redo give both maps back", ({ drop, steps }) => {
     const t = setup(layoutDocument(buildDocument({ root: ["a", "b", "c"], a: ["a1", "a2", "a3"], a1: ["x", "y"], c: ["c1", "c2"] }), 0));
     t.editor.run("addChild"); // an edit first, so the press sees a map the editor laid out itself
+    const before = t.text();
     drop(t);
     const doc = t.state().live.document;
     const fresh = layoutDocument(doc, doc.layout);
     for (const id of Object.keys(doc.nodes)) expect(doc.nodes[id].position, id).toEqual(fresh.nodes[id].position);
     expect(t.state().live.undoStack).toHaveLength(steps);
+    // The step is made from what the drag and the drop replaced, and the layout's moves; a drop
+    // back into place records none.
+    const after = t.text();
+    if (steps === 1) return void expect(after).toBe(before);
+    t.editor.run("undo");
+    expect(t.text()).toBe(before);
+    t.editor.run("redo");
+    expect(t.text()).toBe(after);
   });
 
   it("finds the drop target among the drawn map's topics near the pointer as a scan of all would", () => {

@@ -9,7 +9,7 @@
 import { changedIdsSince, getNode, parentIdOf, rememberChange, rememberChangeAlso, topicIn } from "../core/access";
 import type { MapDocument, MapNode, NodePosition } from "../core/model";
 import { copyRecord } from "../core/layout";
-import { relayoutFresh, withNodes } from "../core/operations";
+import { relayoutFresh, withNodes, type RecordDerivation } from "../core/operations";
 import { setOwn, subtreeIds, topLevelIds } from "../core/subtree";
 import { DETACH_DISTANCE, findDropTarget, marqueeSelection, MOVE_THRESHOLD } from "../geometry/dropTarget";
 import { canvasPoint, panBy } from "../geometry/view";
@@ -195,18 +195,28 @@ function finishDrag(editor: Editor, s: EditorState, g: GestureState): LiveState 
   // layout laid out: the release lays out again only what the drop can move.
   if (!rootDragged && dragged.length > 0 && target) {
     const attached = attach(doc, g.topLevelIds, target.id);
-    if (attached) return commitFromSnapshot(s.live, snapshot, relayoutFresh(attached, deps, snapshot));
+    if (attached) return commitFromSnapshot(s.live, snapshot, relayoutFresh(attached, deps, snapshot), derivedFrom(snapshot, attached));
   }
   if (!rootDragged && dragged.length === 1 && !target) {
     const detached = detach(doc, dragged[0]);
-    if (detached) return commitFromSnapshot(s.live, snapshot, relayoutFresh(detached, deps, snapshot));
+    if (detached) return commitFromSnapshot(s.live, snapshot, relayoutFresh(detached, deps, snapshot), derivedFrom(snapshot, detached));
   }
   if (dragged.length > 0 && g.moved) {
     // The layout writes into the record it is given: the drawn one is copied first.
-    return commitFromSnapshot(s.live, snapshot, rootDragged ? doc : relayoutFresh(withNodes(doc, []), deps, snapshot));
+    return commitFromSnapshot(s.live, snapshot, rootDragged ? doc : relayoutFresh(withNodes(doc, []), deps, snapshot), derivedFrom(snapshot, doc));
   }
   // A press without a move: nothing to record, and the document is the one the press saw.
   return doc === snapshot ? null : { ...s.live, document: snapshot };
+}
+
+/**
+ * How the drop's record was built from the one at the press, taken before the layout moves the
+ * rest: the history step then compares only the topics the drag and the drop replaced, and finds
+ * the layout's moves by their coordinates alone.
+ */
+function derivedFrom(snapshot: MapDocument, dropped: MapDocument): RecordDerivation | undefined {
+  const replaced = changedIdsSince(snapshot.nodes, dropped.nodes);
+  return replaced === null ? undefined : { base: snapshot.nodes, replaced: new Set(replaced) };
 }
 
 /** The document with the given topics moved under `parentId`, or null when none of them moves. */

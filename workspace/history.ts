@@ -56,11 +56,13 @@ export function commitDocument<S extends HistoryState>(state: S, next: MapDocume
  * Closes a drag as one undo step. `snapshot` is the document when the gesture began, as its
  * native text or as the document value (compared as if serialised); empty or null records
  * nothing. A result equal to the snapshot records nothing and leaves the saved flag alone.
+ * `hint` says how `next.nodes` was built from the snapshot's, as for `commitDocument`.
  */
 export function commitFromSnapshot<S extends HistoryState>(
   state: S,
   snapshot: string | MapDocument | null,
   next: MapDocument,
+  hint?: RecordDerivation,
 ): S {
   const cleaned = sanitizeRelationships(next);
   const differs =
@@ -74,7 +76,7 @@ export function commitFromSnapshot<S extends HistoryState>(
   }
   return {
     ...state,
-    undoStack: pushSnapshot(state.undoStack, state.historyBase, snapshot as string | MapDocument, cleaned),
+    undoStack: pushSnapshot(state.undoStack, state.historyBase, snapshot as string | MapDocument, cleaned, hint),
     redoStack: [],
     document: cleaned,
     historyBase: cleaned,
@@ -94,12 +96,13 @@ function pushSnapshot(
   base: MapDocument,
   snapshot: string | MapDocument,
   anchor: MapDocument,
+  hint?: RecordDerivation,
 ): readonly HistoryEntry[] {
   // Recording `base` in place of an equal snapshot keeps the entry below as it is, and lets the
   // new entry share every topic the drag did not move. A text is compared as text: writing the
   // map costs less than reading it back and comparing the two.
   const equal = typeof snapshot === "string" ? snapshot === writeNativeDocument(base) : snapshot === base || sameDocumentJson(snapshot, base);
-  if (equal) return [...stack, makeStep(base, anchor)];
+  if (equal) return [...stack, makeStep(base, anchor, hint)];
   let recorded: MapDocument = snapshot as MapDocument;
   if (typeof snapshot === "string") {
     try {
@@ -110,7 +113,7 @@ function pushSnapshot(
       return [...standAloneTop(stack, base), snapshot];
     }
   }
-  return [...reanchorTop(stack, base, recorded), makeStep(recorded, anchor)];
+  return [...reanchorTop(stack, base, recorded), makeStep(recorded, anchor, hint)];
 }
 
 /**
