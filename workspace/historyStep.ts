@@ -392,6 +392,8 @@ function restoreNodes(step: HistoryStep, anchor: MapDocument, inverse: Inverse |
   // The topics the restored record does not share with the anchor's, for the views (a step that
   // reorders the topics they share leaves the record unknown to them).
   const touched: string[] = [...step.dropped];
+  // Topics the anchor lacks, which a reordering step may put anywhere in the order.
+  const added: string[] = [];
   const codes = step.shiftCodes;
   // The recorded topic `id`, from the anchor's topic (undefined when the anchor lacks it).
   // Most steps change a handful of topics and shift the rest by shared offsets: the lookups by id
@@ -411,6 +413,7 @@ function restoreNodes(step: HistoryStep, anchor: MapDocument, inverse: Inverse |
     setOwn(out, id, node);
     keys.push(id);
     if (node !== base) touched.push(id);
+    if (base === undefined) added.push(id);
     if (inverse !== null) {
       if (base === undefined) inverse.added(id);
       else inverse.kept(fromIndex, id, base, node, c === undefined);
@@ -433,24 +436,26 @@ function restoreNodes(step: HistoryStep, anchor: MapDocument, inverse: Inverse |
     }
   }
   rememberKeys(out, keys);
-  if (step.order === null || keepsOrder(keys, recordKeys(from), out)) rememberChange(out, from, touched);
+  if (step.order === null || keepsOrder(keys, recordKeys(from), new Set(added), new Set(step.dropped))) rememberChange(out, from, touched);
   return out;
 }
 
 /**
- * Whether the topics that `after` (in the order `keys`) shares with `before` keep their order:
- * then the order changed only where topics came or went, which the views learn from the ids the
- * restore replaced. The undo of a delete puts the topic back in the middle of the order.
+ * Whether the topics shared by two orders of keys keep their order, given the keys only the
+ * second order (`added`) and only the first (`dropped`) holds: then the order changed only where
+ * topics came or went, which the views learn from the ids the restore replaced. The undo of a
+ * delete puts the topic back in the middle of the order.
  */
-function keepsOrder(keys: readonly string[], beforeKeys: readonly string[], after: Nodes): boolean {
+function keepsOrder(after: readonly string[], before: readonly string[], added: ReadonlySet<string>, dropped: ReadonlySet<string>): boolean {
   let j = 0;
-  for (const id of keys) {
-    while (j < beforeKeys.length && !Object.hasOwn(after, beforeKeys[j])) j++;
-    if (j < beforeKeys.length && beforeKeys[j] === id) j++;
+  for (const id of after) {
+    if (added.size > 0 && added.has(id)) continue;
+    while (j < before.length && dropped.has(before[j])) j++;
+    if (j === before.length || before[j] !== id) return false;
+    j++;
   }
-  // Every shared topic was met in turn; one met out of turn leaves j short of the end.
-  while (j < beforeKeys.length && !Object.hasOwn(after, beforeKeys[j])) j++;
-  return j === beforeKeys.length;
+  while (j < before.length && dropped.has(before[j])) j++;
+  return j === before.length;
 }
 
 // True when the recorded order is the anchor's order with the anchor-only topics left out,
