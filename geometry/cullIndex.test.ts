@@ -105,6 +105,21 @@ describe("buildCullIndex", () => {
     expect(all.some((n) => n.startsWith("c150>"))).toBe(false);
   });
 
+  // The walk that made a visible list hands its edges on; a list from elsewhere has its children
+  // looked up. Both must give the same edges in the same order.
+  it("gives the same edges whether the list's walk handed them on or not", () => {
+    const deep = testMap(
+      { A: ["B", "C", "D"], B: ["E", "F", "gone"], C: ["G"], D: ["H", "I"], H: ["J", "K", "L"], M: ["N"] },
+      { C: { isCollapsed: true }, M: { parentId: null, position: { dx: 900, dy: 600 } } },
+    );
+    for (const map of [doc, deep]) {
+      const walked = visibleTopics(map, null);
+      const all = { left: -1e7, top: -1e7, right: 1e7, bottom: 1e7 };
+      const edges = (list: MapNode[]) => buildCullIndex(map, list).edgesIn(all, null).map((e) => [e.key, e.parent, e.child]);
+      expect(edges(walked)).toEqual(edges([...walked]));
+    }
+  });
+
   it("leaves out edges touching the dragged set", () => {
     const r = { left: -1e5, top: -1e5, right: 1e5, bottom: 1e5 };
     const names = index.edgesIn(r, new Set(["c3"])).map(edgeName);

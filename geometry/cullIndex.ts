@@ -9,7 +9,7 @@ import { RELATIONSHIP_BOW, relationshipStrokeWidth } from "./relationshipPath";
 import { sameLook } from "../core/lookMemo";
 import { Buffers } from "../core/scratch";
 import { changedTopics as compareTopics, type ChangedTopics } from "./topicChanges";
-import { placesIn, spliceOf, type ListPlaces, type ListSplice } from "./visibility";
+import { listEdges, placesIn, spliceOf, type ListPlaces, type ListSplice } from "./visibility";
 import { parentIdOf } from "../core/access";
 import { halfHeightBound, HALF_WIDTH, type EdgeItem, type Rect } from "./culling";
 
@@ -372,8 +372,10 @@ function buildParts(doc: MapDocument, topics: readonly MapNode[], buffers: Buffe
   topicBoxes(boxes, topics, previous && previous.buffers.generation === previous.generation ? previous : null);
 
   // An edge is its parent's place in `topics` and the child's place in the parent's `childIds`.
+  const walked = listEdges(topics);
   let edgeCount = 0;
-  for (let i = 0; i < count; i++) if (!topics[i].isCollapsed) edgeCount += childIdsOf(topics[i]).length;
+  if (walked !== undefined) edgeCount = count - walked.parent.filter((p) => p < 0).length;
+  else for (let i = 0; i < count; i++) if (!topics[i].isCollapsed) edgeCount += childIdsOf(topics[i]).length;
   const edgeStart = buffers.int("edgeStart", count + 1);
   const edgeParent = buffers.int("edgeParent", edgeCount);
   const edgeSlot = buffers.int("edgeSlot", edgeCount);
@@ -382,19 +384,42 @@ function buildParts(doc: MapDocument, topics: readonly MapNode[], buffers: Buffe
   const pad = Number.isFinite(doc.lineWidth) ? Math.abs(doc.lineWidth) : 0;
   let e = 0;
   let sound = true;
-  for (let i = 0; i < count; i++) {
-    edgeStart[i] = e;
-    const parent = topics[i];
-    forEachChild(doc.nodes, parent, (k, child) => {
-      edgeParent[e] = i;
-      edgeSlot[e] = k;
-      edgeChild.push(child);
-      edgeBox(edgeBoxes, e, parent, child, pad);
-      if (child.parentId !== parent.id) sound = false;
-      e++;
-    });
+  if (walked !== undefined) {
+    // The walk that made the list knows each item's parent: the edges are sorted by parent
+    // without looking a child up. A parent's children stand in the list last one first, so
+    // reading it backwards files each parent's edges in the order of its list.
+    const { parent, slot } = walked;
+    edgeStart.fill(0);
+    for (let i = 0; i < count; i++) if (parent[i] >= 0) edgeStart[parent[i] + 1]++;
+    for (let i = 0; i < count; i++) edgeStart[i + 1] += edgeStart[i];
+    const next = buffers.int("edgeNext", count);
+    next.set(edgeStart.subarray(0, count));
+    edgeChild.length = edgeCount;
+    for (let i = count - 1; i >= 0; i--) {
+      const p = parent[i];
+      if (p < 0) continue;
+      const at = next[p]++;
+      edgeParent[at] = p;
+      edgeSlot[at] = slot[i];
+      edgeChild[at] = topics[i];
+      edgeBox(edgeBoxes, at, topics[p], topics[i], pad);
+    }
+    e = edgeCount;
+  } else {
+    for (let i = 0; i < count; i++) {
+      edgeStart[i] = e;
+      const parent = topics[i];
+      forEachChild(doc.nodes, parent, (k, child) => {
+        edgeParent[e] = i;
+        edgeSlot[e] = k;
+        edgeChild.push(child);
+        edgeBox(edgeBoxes, e, parent, child, pad);
+        if (child.parentId !== parent.id) sound = false;
+        e++;
+      });
+    }
+    edgeStart[count] = e;
   }
-  edgeStart[count] = e;
 
   return {
     topics, topicBoxes: boxes, topicGrid: new BoxGrid(boxes, buffers, "topic"), edgeStart, topicExtra: [], edgeExtra: [], lookup: null, sound, edgeParent, edgeSlot, edgeChild,

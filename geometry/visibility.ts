@@ -84,7 +84,8 @@ export function walkVisibleTopics(doc: MapDocument, focusId: string | null): Map
 function soundVisibleTopics(doc: MapDocument): MapNode[] | null {
   const nodes = doc.nodes;
   const result: MapNode[] = [];
-  const walk = (start: MapNode) => soundVisibleWalk(nodes, start, result);
+  const edges: ListEdges = { parent: [], slot: [] };
+  const walk = (start: MapNode) => soundVisibleWalk(nodes, start, result, edges);
   const root = nodes[doc.rootId];
   if (root === null || typeof root !== "object") return null;
   // The root names no parent in a sound tree, so no walk comes back to it.
@@ -99,7 +100,26 @@ function soundVisibleTopics(doc: MapDocument): MapNode[] | null {
     // A floating topic names no parent; it is never anyone's child in a sound tree.
     if (node.id !== ids[i] || (parentId === null && node.parentId !== null) || !walk(node)) return null;
   }
+  edgesMemo.set(result, edges);
   return result;
+}
+
+/**
+ * The edges of a visible list from a sound walk: item i hangs from item `parent[i]` (−1 for the
+ * root and floating topics) as the child in place `slot[i]` of its list. Every child an expanded
+ * topic of the list lists and the map holds is in the list, so these are all its edges.
+ */
+export interface ListEdges {
+  readonly parent: number[];
+  readonly slot: number[];
+}
+// Lists a sound walk made, or patched with new records of the same topics, with their edges: the
+// cull index takes its edges from here instead of looking every listed child up again.
+const edgesMemo = new WeakMap<readonly MapNode[], ListEdges>();
+
+/** The edges of `list` when a sound walk made it (see `ListEdges`). */
+export function listEdges(list: readonly MapNode[]): ListEdges | undefined {
+  return edgesMemo.get(list);
 }
 
 /**
@@ -249,6 +269,9 @@ class RecordPatcher {
       patched[i] = node;
     }
     const out = patched ?? list;
+    // The same topics in the same places: the same edges.
+    const edges = edgesMemo.get(list);
+    if (patched !== null && edges !== undefined) edgesMemo.set(patched, edges);
     this.hand(out);
     return out;
   }
@@ -328,18 +351,32 @@ class PlaceTable {
  * Appends the visible walk from `start` in a sound branch to `out` (last child's subtree first);
  * false at the first sign of an unsound branch.
  */
-function soundVisibleWalk(nodes: MapDocument["nodes"], start: MapNode, out: MapNode[]): boolean {
+function soundVisibleWalk(nodes: MapDocument["nodes"], start: MapNode, out: MapNode[], edges?: ListEdges): boolean {
   const stack: MapNode[] = [start];
+  // With `edges`: each stacked topic's parent place and slot in that parent's list.
+  const parents: number[] = [-1];
+  const slots: number[] = [-1];
   while (stack.length > 0) {
     const node = stack.pop()!;
+    const place = out.length;
     out.push(node);
+    if (edges !== undefined) {
+      edges.parent.push(parents.pop()!);
+      edges.slot.push(slots.pop()!);
+    }
     if (node.isCollapsed) continue;
     const childIds = childIdsOf(node);
     if (childIds.length > 1 && repeats(childIds)) return false;
     for (let k = 0; k < childIds.length; k++) {
       const child = soundChild(nodes, node, childIds[k]);
       if (child === null) return false;
-      if (child !== undefined) stack.push(child);
+      if (child !== undefined) {
+        stack.push(child);
+        if (edges !== undefined) {
+          parents.push(place);
+          slots.push(k);
+        }
+      }
     }
   }
   return true;
