@@ -2,7 +2,8 @@
 // child, type a title, type Japanese through GTK's own Ctrl+Shift+U hex entry (real composition
 // events in WebKitGTK), drag a topic onto another, marquee two topics, pan with Space held, and
 // undo back to the first map; the format panel through an undo that takes the selected topic
-// away and its redo, and its header naming the topic as it is retitled.
+// away and its redo, and its header naming the topic as it is retitled; a topic deleted from
+// among its siblings and a drop, each undone and redone.
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { screenshotDir, sleep, windowScreenshot } from "./hostProcess";
@@ -152,6 +153,67 @@ describe("editing in the nodeloom window", () => {
       if (depth === 0) break;
       await keys("ctrl+z");
     }
+    expect(await documentText()).toBe(first);
+    expect(host.stderr.filter((line) => /error/i.test(line))).toEqual([]);
+  });
+
+  it("deletes a topic from among its siblings, and undo and redo bring it back with its edge and take it away; a drop likewise", async () => {
+    // Three children of the root, typed in: Tab adds the first, Enter each next one.
+    const root = await byText("メインテーマ");
+    await click(root.x, root.y + 200);
+    await click(root.x, root.y);
+    for (const [key, title] of [["Tab", "One"], ["Return", "Two"], ["Return", "Three"]]) {
+      await keys(key);
+      xdotool("type", "--delay", "40", title);
+      await keys("Return");
+    }
+    const first = await documentText();
+    const drawn = () => host.evaluate<{ topics: number; edges: number }>(`
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      return { topics: document.querySelectorAll(".topic").length, edges: document.querySelectorAll(".edge-layer .edges > *").length };`);
+    // A leaf between two siblings, whose siblings close up when it goes.
+    const { siblings, middle } = await host.evaluate<{ siblings: string[]; middle: string }>(`
+      const nodes = window.nodeloomTest.state().live.document.nodes;
+      for (const parent of Object.values(nodes)) {
+        const middle = parent.childIds.slice(1, -1).find((id) => nodes[id].childIds.length === 0);
+        if (middle) return { siblings: parent.childIds, middle };
+      }
+      return { siblings: [], middle: "" };`);
+    expect(middle).not.toBe("");
+    const all = await topics();
+    const before = await drawn();
+
+    await click(all[middle].x, all[middle].y);
+    await keys("Delete");
+    expect(await host.evaluate(`return ${JSON.stringify(middle)} in window.nodeloomTest.state().live.document.nodes`)).toBe(false);
+    expect(await drawn()).toEqual({ topics: before.topics - 1, edges: before.edges - 1 });
+    windowScreenshot("Nodeloom", join(screenshotDir, "editing-deleted.png"));
+
+    await keys("ctrl+z");
+    expect(await documentText()).toBe(first);
+    expect(await drawn()).toEqual(before);
+    const back = await topics();
+    expect([Math.round(back[middle].x), Math.round(back[middle].y)]).toEqual([Math.round(all[middle].x), Math.round(all[middle].y)]);
+    windowScreenshot("Nodeloom", join(screenshotDir, "editing-delete-undone.png"));
+
+    await keys("ctrl+shift+z");
+    expect(await drawn()).toEqual({ topics: before.topics - 1, edges: before.edges - 1 });
+    await keys("ctrl+z");
+    expect(await documentText()).toBe(first);
+
+    // The first child dropped onto the last: undone, then redone.
+    const [head, last] = [siblings[0], siblings[siblings.length - 1]];
+    const now = await topics();
+    await drag(now[head], { x: now[last].x + 12, y: now[last].y + 6 });
+    await release();
+    const dropped = await documentText();
+    expect((await topics())[head].parentId).toBe(last);
+    await keys("ctrl+z");
+    expect(await documentText()).toBe(first);
+    await keys("ctrl+shift+z");
+    expect(await documentText()).toBe(dropped);
+    windowScreenshot("Nodeloom", join(screenshotDir, "editing-drop-redone.png"));
+    await keys("ctrl+z");
     expect(await documentText()).toBe(first);
     expect(host.stderr.filter((line) => /error/i.test(line))).toEqual([]);
   });
