@@ -441,8 +441,8 @@ function restoreNodes(step: HistoryStep, anchor: MapDocument, inverse: Inverse |
 }
 
 /**
- * Whether the topics shared by two orders of keys keep their order, given the keys only the
- * second order (`added`) and only the first (`dropped`) holds: then the order changed only where
+ * Whether the keys that `after` and `before` share stand in the same order in both; `added` holds
+ * the keys only `after` has, `dropped` those only `before` has. Then the order changed only where
  * topics came or went, which the views learn from the ids the restore replaced. The undo of a
  * delete puts the topic back in the middle of the order.
  */
