@@ -506,8 +506,10 @@ function patchParts(parts: IndexParts, doc: MapDocument, topics: readonly MapNod
   };
   // A topic that names another parent than before leaves an edge from its old one behind.
   let sound = parts.sound;
+  const places = new Map<string, number | undefined>();
   for (const [id, node] of changed) {
     const i = placeOf(id);
+    places.set(id, i);
     if (i !== undefined && parts.topics[i].parentId !== node.parentId) sound = false;
   }
   const moveEdge = (e: number, node: MapNode) => {
@@ -525,7 +527,7 @@ function patchParts(parts: IndexParts, doc: MapDocument, topics: readonly MapNod
     } else {
       for (const e of found().incoming.get(id) ?? []) moveEdge(e, node);
     }
-    const i = placeOf(id);
+    const i = places.get(id);
     if (i !== undefined) rebox({ topicBoxes, edgeBoxes, edgeStart, edgeChild, pad }, i, parts.topics[i], node, topicExtra, edgeExtra);
   }
   const generation = ++parts.buffers.generation;
@@ -551,7 +553,9 @@ function spliceParts(
   const { start, removed, inserted } = splice;
   const oldCount = parts.topics.length;
   const count = topics.length;
-  if (count !== oldCount - removed + inserted) return null;
+  // A spliced list is one a kept walk handed out, which finds its topics.
+  const where = placesIn(topics);
+  if (where === undefined || count !== oldCount - removed + inserted) return null;
   if (inserted + changed.size > MAX_EXTRA) return null;
   const { buffers, pad } = parts;
   const end = start + removed;
@@ -633,7 +637,7 @@ function spliceParts(
   const parents = new Set<number>();
   for (const [id, node] of changed) {
     if (parts.ends.has(id)) linksMoved = true;
-    const i = splice.where(id);
+    const i = where(id);
     if (i === null) return null;
     if (i === undefined) continue;
     if (!inBlock(i)) {
@@ -642,7 +646,7 @@ function spliceParts(
       rebox({ topicBoxes, edgeBoxes, edgeStart, edgeChild, pad }, i, old, node, topicExtra, edgeExtra);
     }
     const parentId = parentIdOf(node);
-    const p = parentId === null ? undefined : splice.where(parentId);
+    const p = parentId === null ? undefined : where(parentId);
     if (p === null) return null;
     if (p !== undefined && !inBlock(p)) parents.add(p);
   }
@@ -660,7 +664,7 @@ function spliceParts(
     ...parts, topics, topicBoxes, edgeStart: edgeStart.subarray(0, count + 1), edgeParent: edgeParent.subarray(0, edges),
     edgeSlot: edgeSlot.subarray(0, edges), edgeChild, topicExtra: [...topicExtra], edgeExtra: [...edgeExtra], lookup: null, sound, generation,
   });
-  return linksMoved ? { ...next, ...linkParts(doc, topics, new Buffers(), splice.where) } : next;
+  return linksMoved ? { ...next, ...linkParts(doc, topics, new Buffers(), where) } : next;
 }
 
 /**

@@ -189,11 +189,6 @@ export interface ListSplice {
   readonly start: number;
   readonly removed: number;
   readonly inserted: number;
-  /**
-   * Where a topic stands in the new list (undefined when it is not in it), answered while the new
-   * list is still the latest its maker made; null once it is not.
-   */
-  where(id: string): number | undefined | null;
 }
 // Lists made by a splice, weakly: the cull index, given a new visible list, learns here how it
 // relates to the last one it indexed.
@@ -204,7 +199,10 @@ export function spliceOf(list: readonly MapNode[]): ListSplice | undefined {
   return splices.get(list);
 }
 
-/** Where a topic stands in a list, answered while the list is its maker's latest; null after. */
+/**
+ * Where a topic stands in a list (undefined when it is not in it), answered while the list is the
+ * latest its maker made; null once it is not.
+ */
 export type ListPlaces = (id: string) => number | undefined | null;
 // The lists a kept walk handed out, with how to find a topic in each: the cull index looks topics
 // up there instead of making a table of every topic of its own.
@@ -292,7 +290,7 @@ class RecordPatcher {
     if (last !== undefined && last.start === start && last.at.size === removed) this.blocks[this.blocks.length - 1] = { start, removed: last.removed, at };
     else this.blocks.push({ start, removed, at });
     this.hand(out);
-    splices.set(out, { before: list, start, removed, inserted: block.length, where: placesMemo.get(out)! });
+    splices.set(out, { before: list, start, removed, inserted: block.length });
     return out;
   }
 }
