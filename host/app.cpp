@@ -280,9 +280,9 @@ void App::onDragDataReceived(GtkWidget* widget, GdkDragContext* context, gint, g
 }
 
 // The page opens a dropped file as it imports a chosen one, but it cannot read a path: the host
-// reads the text (without blocking the window, and only within the size limit) and hands the
-// name and text over. The page checks the kind and contents; a file too large or unreadable is
-// handed over without text, with its size or the error, so the page can say why it was refused.
+// reads the file (without blocking the window, and only within the size limit) and hands the name
+// and contents over. The page checks the kind and contents; a file too large or unreadable is
+// handed over without contents, with its size or the error, so the page can say why it was refused.
 void App::handDroppedFileToPage(const std::string& path) {
   GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
   GCharPtr name(g_file_get_basename(file.get()));
@@ -309,23 +309,26 @@ void App::handDroppedFileToPage(const std::string& path) {
           if (error != nullptr) g_error_free(error);
           return;
         }
-        std::string text(contents, length);
+        // Text goes over as it is; any other file (an XMind archive) as base64, which the
+        // page decodes back into the file's bytes.
+        const bool text = g_utf8_validate(contents, static_cast<gssize>(length), nullptr);
+        GCharPtr encoded(text ? nullptr : g_base64_encode(reinterpret_cast<const guchar*>(contents), length));
+        read->app->callDropHandler(read->name, text ? std::string(contents, length) : std::string(encoded.get()),
+                                   static_cast<goffset>(length), "", text ? "" : "base64");
         g_free(contents);
-        if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr))
-          read->app->callDropHandler(read->name, "", static_cast<goffset>(length), "the file is not UTF-8 text");
-        else
-          read->app->callDropHandler(read->name, text, static_cast<goffset>(length), "");
       },
       new Read{this, name.get()});
 }
 
-void App::callDropHandler(const std::string& name, const std::string& text, goffset size, const std::string& error) {
+void App::callDropHandler(const std::string& name, const std::string& text, goffset size, const std::string& error,
+                          const char* encoding) {
   GVariantBuilder arguments;
   g_variant_builder_init(&arguments, G_VARIANT_TYPE("a{sv}"));
   g_variant_builder_add(&arguments, "{sv}", "name", g_variant_new_string(name.c_str()));
   g_variant_builder_add(&arguments, "{sv}", "text", g_variant_new_take_string(g_strndup(text.data(), text.size())));
   g_variant_builder_add(&arguments, "{sv}", "size", g_variant_new_double(static_cast<double>(size)));
   g_variant_builder_add(&arguments, "{sv}", "error", g_variant_new_string(error.c_str()));
+  g_variant_builder_add(&arguments, "{sv}", "encoding", g_variant_new_string(encoding));
   webkit_web_view_call_async_javascript_function(
       view_, kDroppedFileCall, -1, g_variant_builder_end(&arguments), nullptr, nullptr, nullptr,
       +[](GObject* view, GAsyncResult* result, gpointer) {

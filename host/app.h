@@ -64,7 +64,9 @@ class App {
   void beginClosing();
   void finishClosing();
   void handDroppedFileToPage(const std::string& path);
-  void callDropHandler(const std::string& name, const std::string& text, goffset size, const std::string& error);
+  // `encoding` is "" for text handed over as it is, "base64" for the bytes of any other file.
+  void callDropHandler(const std::string& name, const std::string& text, goffset size, const std::string& error,
+                       const char* encoding = "");
 
   AssetStore store_;
   std::vector<std::string> storeScriptHashes_;

@@ -24,7 +24,7 @@ async function start() {
   const platform = browserPlatform(storage);
   const editor = createEditor(platform);
   mark("editor");
-  setDropHandler((name, text, size, error) => void editor.run("openDroppedFile", name, text, size, error));
+  setDropHandler((name, contents, size, error) => void editor.run("openDroppedFile", name, contents, size, error));
   let afterStart: ((editor: Editor) => void) | null = null;
   if (import.meta.env.MODE === "e2e") {
     const hooks = await import("./testHooks");

@@ -9,6 +9,7 @@ import { counterIds } from "../workspace/testDriver";
 import type { EditorState, EditorStore } from "../workspace/store";
 import { loadTabState, showPlaceholderEditor } from "../workspace/tabs";
 import { importMapFile } from "../workspace/importMaps";
+import { receiveDrops, type HostDrop } from "../workspace/hostBridge";
 import { parseXmlInPage } from "./platform/domXml";
 
 export interface TestHooks {
@@ -81,7 +82,7 @@ interface StartupChannel {
   webkit?: { messageHandlers?: { nodeloomStartup?: { postMessage(value: unknown): void } } };
   /** Set by the test host at document start when it will hand a file over once the page is ready. */
   nodeloomTestOpening?: string;
-  nodeloomDroppedFile?: (name: string, text: string, size: number, error: string) => void;
+  nodeloomDroppedFile?: HostDrop;
 }
 
 /**
@@ -133,12 +134,13 @@ export function afterStart(editor: Editor): void {
     return;
   }
   // The drop hook main.tsx installed, run as it is, with the open's end awaited for the steps.
-  w.nodeloomDroppedFile = (name, text, size, error) => {
+  const receive = receiveDrops((name, contents, size, error) => {
     steps.handed = performance.now();
-    void Promise.resolve(editor.run("openDroppedFile", name, text, size, error)).then(() => {
+    void Promise.resolve(editor.run("openDroppedFile", name, contents, size, error)).then(() => {
       steps.shown = performance.now();
       requestAnimationFrame(watch);
     });
-  };
+  });
+  w.nodeloomDroppedFile = receive;
   channel.postMessage("ready");
 }

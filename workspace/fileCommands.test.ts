@@ -1,3 +1,5 @@
+import { strToU8 } from "fflate";
+import { XMIND_FIXTURE } from "../core/importers/importFixtures";
 import { parseXmlInNode } from "../core/importers/nodeXml";
 import { describe, expect, it } from "vitest";
 import { buildDocument } from "../core/fixtures";
@@ -322,6 +324,18 @@ describe("open and import read only whole files of their kind", () => {
     expect(live().document.nodes.root.text).toBe("Dropped");
     await editor.run("openDroppedFile", "dropped.exe", "MZ");
     expect(state().notices.map((n) => n.kind)).toEqual(["wrongKind"]);
+  });
+
+  it("opens a dropped file from its bytes: a map's UTF-8 text, and an XMind archive that is not text", async () => {
+    const { editor, live, state } = setup();
+    editor.store.update((s) => ({ ...s, live: { ...s.live, isSaved: true } }));
+    const text = writeNativeDocument(buildDocument({ root: [] }, { root: { text: "企画 🚀" } }));
+    await editor.run("openDroppedFile", "dropped.nloom", strToU8(text));
+    expect(live().document.nodes.root.text).toBe("企画 🚀");
+    editor.store.update((s) => ({ ...s, live: { ...s.live, isSaved: true } }));
+    await editor.run("openDroppedFile", "sheets.xmind", XMIND_FIXTURE());
+    expect(state().notices.map((n) => n.kind)).toEqual([]);
+    expect(live().document.nodes[live().document.rootId].text).toMatch(/^(Centre|Other centre)$/);
   });
 });
 

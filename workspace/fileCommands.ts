@@ -6,7 +6,7 @@
 // to that tab only: a save answered after a tab switch marks the tab that asked, and a save
 // answered after further edits records the file's path but leaves the tab unsaved, since the file
 // holds the older document. At most one save per tab is in flight.
-import { strToU8 } from "fflate";
+import { strFromU8, strToU8 } from "fflate";
 import { exportFile, type TextExportFormat } from "../core/exportFile";
 import { exportFileName, NATIVE_EXTENSION, NATIVE_FILE_TYPE_NAME, sanitizedBaseName, stripExtension } from "../core/fileNames";
 import { buildMapSvg, buildPdf, rasterPlan, svgBounds } from "../core/imageExport";
@@ -377,7 +377,7 @@ export function loadDocument(editor: Editor, ticket: TabTicket, doc: MapDocument
  * A file dropped on the window, read by the host: imported into the active tab through the same
  * checks as a chosen file. A file the host did not read comes with its size or the read error.
  */
-function openDropped(editor: Editor, name: string, text: string, size = text.length, error = ""): Promise<void> {
+function openDropped(editor: Editor, name: string, contents: string | Uint8Array, size = contents.length, error = ""): Promise<void> {
   const ticket = tabTicket(editor);
   const file: ChosenFile = {
     name,
@@ -385,11 +385,12 @@ function openDropped(editor: Editor, name: string, text: string, size = text.len
     size,
     text: async () => {
       if (error !== "") throw new Error(error);
-      return text;
+      // As a chosen file's text is read: bytes that are not UTF-8 become U+FFFD.
+      return typeof contents === "string" ? contents : strFromU8(contents);
     },
     bytes: async () => {
       if (error !== "") throw new Error(error);
-      return strToU8(text);
+      return typeof contents === "string" ? strToU8(contents) : contents;
     },
     dataUrl: async () => "",
   };
@@ -490,11 +491,11 @@ export const fileCommands = {
     enabled: onEditor,
     run: (editor) => openFlow(editor, IMPORT_FLOW),
   } as Command<[], Promise<void>>,
-  /** A file dropped on the window; the host hands over its name and text. */
+  /** A file dropped on the window; the host hands over its name and bytes (journeys pass text). */
   openDroppedFile: {
     enabled: onEditor,
-    run: (editor, name: string, text: string, size?: number, error?: string) => openDropped(editor, name, text, size, error),
-  } as Command<[string, string, number?, string?], Promise<void>>,
+    run: (editor, name: string, contents: string | Uint8Array, size?: number, error?: string) => openDropped(editor, name, contents, size, error),
+  } as Command<[string, string | Uint8Array, number?, string?], Promise<void>>,
   /** The unsaved-changes prompt's buttons; a click on its backdrop is "cancel". */
   answerUnsavedPrompt: {
     enabled: (s) => s.dialog === UNSAVED_PROMPT,

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { getHostServices, setBeforeCloseHandler } from "./hostBridge";
+import { getHostServices, receiveDrops, setBeforeCloseHandler } from "./hostBridge";
 
 describe("getHostServices", () => {
   it.each([
@@ -39,5 +39,18 @@ describe("setBeforeCloseHandler", () => {
     const handler = async () => {};
     setBeforeCloseHandler(handler, win);
     expect(win.nodeloomBeforeClose).toBe(handler);
+  });
+});
+
+describe("receiveDrops", () => {
+  it.each([
+    { name: "text is handed on as it is", args: ["企画.nloom", "{}", 2, "", ""], want: ["企画.nloom", "{}", 2, ""] },
+    { name: "base64 becomes the file's bytes", args: ["a.xmind", "UEsDBP8=", 5, "", "base64"], want: ["a.xmind", new Uint8Array([0x50, 0x4b, 3, 4, 0xff]), 5, ""] },
+    { name: "an error comes with no contents", args: ["big.nloom", "", 1 << 30, "", ""], want: ["big.nloom", "", 1 << 30, ""] },
+  ] as const)("$name", ({ args, want }) => {
+    const calls: unknown[][] = [];
+    const [name, text, size, error, encoding] = args;
+    receiveDrops((...received) => calls.push(received))(name, text, size, error, encoding);
+    expect(calls).toEqual([want]);
   });
 });

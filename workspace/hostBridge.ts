@@ -1,6 +1,7 @@
 // The page's view of the desktop host. When the program runs in its own window, the host injects
 // `window.nodeloomHost` before any page script runs; in a plain browser (the journeys in Chromium)
 // it is absent and the interface uses the web fallbacks.
+import { decodeBase64 } from "./importMaps";
 
 /** One entry of the save dialog's type list: a shown name and extensions without dots. */
 export interface FileFilter {
@@ -28,7 +29,7 @@ interface HostWindow {
   nodeloomHost?: Partial<HostServices>;
   nodeloomBeforeClose?: () => Promise<void>;
   nodeloomConfirmClose?: () => Promise<boolean>;
-  nodeloomDroppedFile?: DropHandler;
+  nodeloomDroppedFile?: HostDrop;
 }
 
 /** The host's services when both are present, else null. */
@@ -61,16 +62,25 @@ export function setConfirmCloseHandler(handler: () => Promise<boolean>, win: obj
 }
 
 /**
- * A file dropped on the window: its name, its text, its size in bytes, and an error text when the
- * host could not read it ("" otherwise). A file over the host's size limit comes without text.
+ * A file dropped on the window: its name, its contents (its text, or its bytes when it is not
+ * UTF-8 text), its size in bytes, and an error text when the host could not read it ("" otherwise).
+ * A file over the host's size limit comes without contents.
  */
-export type DropHandler = (name: string, text: string, size: number, error: string) => void;
+export type DropHandler = (name: string, contents: string | Uint8Array, size: number, error: string) => void;
+
+/** What the host calls: as `DropHandler`, with `encoding` "base64" when `text` is the base64 form of the file's bytes. */
+export type HostDrop = (name: string, text: string, size: number, error: string, encoding?: string) => void;
 
 /**
  * Registers what happens to a file dropped on the window. The host takes every drop (the web view
- * would otherwise navigate to the file), reads the file's text within its size limit and calls
- * this; the page never reads the path itself.
+ * would otherwise navigate to the file), reads the file within its size limit and calls this; the
+ * page never reads the path itself.
  */
 export function setDropHandler(handler: DropHandler, win: object = globalThis): void {
-  (win as HostWindow).nodeloomDroppedFile = handler;
+  (win as HostWindow).nodeloomDroppedFile = receiveDrops(handler);
+}
+
+/** The host's call for a dropped file, handing `handler` the file's text or bytes. */
+export function receiveDrops(handler: DropHandler): HostDrop {
+  return (name, text, size, error, encoding) => handler(name, encoding === "base64" ? decodeBase64(text) : text, size, error);
 }

@@ -5,6 +5,7 @@
 import { execFileSync, spawn } from "node:child_process";
 import { chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
+import { strToU8, zipSync } from "fflate";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { screenshotDir, sleep, waitFor, windowScreenshot } from "./hostProcess";
 import { openRealWindow, xdotool, type RealWindow } from "./realWindow";
@@ -149,15 +150,10 @@ describe("files in the nodeloom window", () => {
     }
   });
 
-  it("imports a file dragged from outside and dropped on the window", async () => {
-    const dropped = join(host.folders.desktop, "dropped.nloom");
-    const doc = JSON.parse(await host.evaluate<string>(`return JSON.stringify(window.nodeloomTest.state().live.document)`));
-    doc.nodes[doc.rootId].text = "Dropped map";
-    doc.fileName = "";
-    writeFileSync(dropped, JSON.stringify(doc));
-    await host.evaluate(`window.nodeloomTest.loadMap(window.nodeloomTest.state().live.document, { asIs: true })`);
-    // A small GTK window plays the file manager: it offers the file as a text/uri-list drag.
-    const source = spawn("/usr/bin/python3", [join(import.meta.dirname, "tools", "drag_source.py"), dropped, "1320", "100"], {
+  // A small GTK window plays the file manager: it offers the file as a text/uri-list drag, and
+  // real pointer moves carry it onto the main window.
+  async function dropOnWindow(path: string): Promise<void> {
+    const source = spawn("/usr/bin/python3", [join(import.meta.dirname, "tools", "drag_source.py"), path, "1320", "100"], {
       stdio: ["ignore", "pipe", "inherit"],
       env: { ...process.env, GSETTINGS_BACKEND: "memory", NO_AT_BRIDGE: "1" },
     });
@@ -173,13 +169,40 @@ describe("files in the nodeloom window", () => {
       await sleep(300);
       xdotool("mouseup", "1");
       await waitFor(async () => (await host.evaluate<string>(`
-        const d = window.nodeloomTest.state().live.document; return d.nodes[d.rootId].text;`)) === "Dropped map", 10_000);
-      expect(await live()).toMatchObject({ isSaved: true, filePath: null, fileName: "dropped" });
-      await sleep(500);
-      // The main window by its id: the drag may leave a second window of that title mapped a while.
-      execFileSync("import", ["-window", win, join(screenshotDir, "files-dropped.png")]);
+        const d = window.nodeloomTest.state().live.document; return d.nodes[d.rootId].text;`)) !== "", 10_000);
     } finally {
       source.kill();
     }
+  }
+  const rootText = () =>
+    host.evaluate<string>(`const d = window.nodeloomTest.state().live.document; return d.nodes[d.rootId].text;`);
+
+  it("imports a file dragged from outside and dropped on the window", async () => {
+    const dropped = join(host.folders.desktop, "dropped.nloom");
+    const doc = JSON.parse(await host.evaluate<string>(`return JSON.stringify(window.nodeloomTest.state().live.document)`));
+    doc.nodes[doc.rootId].text = "Dropped map";
+    doc.fileName = "";
+    writeFileSync(dropped, JSON.stringify(doc));
+    await host.evaluate(`window.nodeloomTest.loadMap(window.nodeloomTest.state().live.document, { asIs: true })`);
+    await dropOnWindow(dropped);
+    await waitFor(async () => (await rootText()) === "Dropped map", 10_000);
+    expect(await live()).toMatchObject({ isSaved: true, filePath: null, fileName: "dropped" });
+    await sleep(500);
+    // The main window by its id: the drag may leave a second window of that title mapped a while.
+    execFileSync("import", ["-window", win, join(screenshotDir, "files-dropped.png")]);
+  });
+
+  it("imports a dropped XMind archive, a file that is not text", async () => {
+    const dropped = join(host.folders.desktop, "企画.xmind");
+    const sheet = { id: "s1", class: "sheet", title: "Sheet", rootTopic: { id: "r", title: "企画 🚀", children: { attached: [{ id: "a", title: "調査" }] } } };
+    writeFileSync(dropped, zipSync({ "content.json": strToU8(JSON.stringify([sheet])), "metadata.json": strToU8("{}") }));
+    const noticesBefore = (await live()).notices;
+    await dropOnWindow(dropped);
+    await waitFor(async () => (await rootText()) === "企画 🚀", 10_000);
+    const titles = await host.evaluate<string[]>(`return Object.values(window.nodeloomTest.state().live.document.nodes).map((n) => n.text)`);
+    expect(titles.sort()).toEqual(["企画 🚀", "調査"].sort());
+    expect((await live()).notices).toEqual(noticesBefore);
+    await sleep(500);
+    execFileSync("import", ["-window", win, join(screenshotDir, "files-dropped-xmind.png")]);
   });
 });
