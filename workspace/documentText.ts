@@ -6,8 +6,9 @@
 // the garbage collector, whose pauses then stall frames.
 //
 // New parts can be written in slices between frames (`prepare`): writing a 10,000-topic map at
-// once takes longer than a frame, in slices no slice does. Joined, the parts are exactly what
-// `JSON.stringify(doc)` gives.
+// once takes longer than a frame, in slices no slice does. Joined, the parts are what
+// `JSON.stringify(doc)` gives, except that a block of topics may write its characters past U+00FF
+// as escapes (`narrowed`): JSON.parse reads the same document from either.
 //
 //   const texts = createDocumentTexts(() => Date.now());
 //   await texts.prepare([doc], () => nextTask());   // written in slices, now kept
@@ -27,7 +28,7 @@ export const CHUNK_CHARS = 64 * 1024;
 export const BLOCK_TOPICS = 200;
 
 export interface DocumentTexts {
-  /** The document's compact JSON as parts; joined, `JSON.stringify(doc)`. */
+  /** The document's compact JSON as parts; joined, a text JSON.parse reads as `doc`. */
   parts(doc: MapDocument): readonly string[];
   /** The whole text (joined parts). */
   compact(doc: MapDocument): string;
@@ -110,7 +111,7 @@ export function createDocumentTexts(now: () => number): DocumentTexts {
             const text = JSON.stringify(record[ids[i]]);
             if (text !== undefined) entries.push(`${JSON.stringify(ids[i])}:${text}`);
           }
-          const joined = entries.join(",");
+          const joined = narrowed(entries.join(","));
           block = { ids: ids.slice(from, to), nodes: ids.slice(from, to).map((id) => record[id]), lead, text: lead && joined !== "" ? "," + joined : joined, empty: joined === "" };
         }
         written.set(ids[from], block);
@@ -160,3 +161,39 @@ export function createDocumentTexts(now: () => number): DocumentTexts {
     },
   };
 }
+
+/**
+ * `text` with every character past U+00FF written as a JSON escape ("\\u4f01"), which JSON.parse
+ * reads back as the same character, when that takes fewer bytes. Engines store a string whose
+ * characters all fit in a byte at one byte per character and any other at two, so a block of
+ * topics in which a few titles are Japanese or emoji is held in half the memory this way (at
+ * 50,000 topics the kept texts are some 60 MB); a block in which such characters are more than one
+ * in five is kept as it is, since six bytes per character would take more.
+ */
+export function narrowed(text: string): string {
+  let wide = 0;
+  for (let i = 0; i < text.length; i++) if (text.charCodeAt(i) > 0xff) wide++;
+  if (wide === 0 || wide * 5 >= text.length) return text;
+  // Built from character codes, never from slices of `text`, which would keep two bytes per character.
+  const bytes = new Uint8Array(text.length + wide * 5);
+  let at = 0;
+  for (let i = 0; i < text.length; i++) {
+    const code = text.charCodeAt(i);
+    if (code <= 0xff) {
+      bytes[at++] = code;
+      continue;
+    }
+    bytes[at++] = 0x5c; // "\"
+    bytes[at++] = 0x75; // "u"
+    for (let shift = 12; shift >= 0; shift -= 4) bytes[at++] = HEX[(code >> shift) & 0xf];
+  }
+  const pieces: string[] = [];
+  for (let from = 0; from < bytes.length; from += PIECE) {
+    pieces.push(String.fromCharCode.apply(null, bytes.subarray(from, from + PIECE) as unknown as number[]));
+  }
+  return pieces.join("");
+}
+
+const HEX = Array.from("0123456789abcdef", (digit) => digit.charCodeAt(0));
+/** Character codes passed to one String.fromCharCode call, well within any engine's argument limit. */
+const PIECE = 8192;

@@ -227,27 +227,44 @@ describe("session record", () => {
 });
 
 describe("document texts", () => {
-  it("equal JSON.stringify, whole or written in slices between pauses", async () => {
+  it("read back as the document, whole or written in slices between pauses", async () => {
     const doc = { ...createDocument(), extra: [1, { a: undefined }], skipped: undefined };
     for (let i = 0; i < 600; i++) (doc.nodes as Record<string, unknown>)[`n${i}`] = { id: `n${i}`, text: `é\n"${i}`.padEnd(200, "x"), gone: undefined };
-    expect(createDocumentTexts(() => 0).compact(doc as never)).toBe(JSON.stringify(doc));
+    // What JSON.parse reads from a text, compared with what it reads from JSON.stringify's.
+    const readsAs = (text: string, value: unknown) => expect(JSON.parse(text)).toEqual(JSON.parse(JSON.stringify(value)));
+    readsAs(createDocumentTexts(() => 0).compact(doc as never), doc);
     // A clock that moves 10 ms per reading ends a slice at every check.
     let clock = 0;
     const texts = createDocumentTexts(() => (clock += 10));
     let pauses = 0;
     await texts.prepare([doc as never], async () => void pauses++);
     expect(pauses).toBe(Math.ceil(601 / BLOCK_TOPICS)); // a check after every block of topics
-    expect(texts.compact(doc as never)).toBe(JSON.stringify(doc));
-    expect(texts.length(doc as never)).toBe(JSON.stringify(doc).length);
+    readsAs(texts.compact(doc as never), doc);
+    expect(texts.length(doc as never)).toBe(texts.compact(doc as never).length);
     expect(texts.parts(doc as never).length).toBeGreaterThan(1);
     expect(texts.prepare([doc as never], async () => undefined)).toBeNull();
     // The next version shares all records but one: the shared ones' texts are reused, the new one written.
     const next = { ...doc, nodes: { ...doc.nodes, n7: { id: "n7", text: "changed" } } };
-    expect(texts.compact(next as never)).toBe(JSON.stringify(next));
+    readsAs(texts.compact(next as never), next);
     // Only the block that holds it is a new part: the others are the same strings, which the
     // storage keeps without writing them again.
     const before = new Set(texts.parts(doc as never));
     expect(texts.parts(next as never).filter((part) => !before.has(part)).length).toBe(1);
+  });
+
+  it("write a block with a few Japanese or emoji titles with escapes, one of mostly Japanese as it is", () => {
+    const doc = createDocument();
+    const nodes = doc.nodes as Record<string, unknown>;
+    for (let i = 0; i < 2 * BLOCK_TOPICS; i++) {
+      // The first block: one title in ten holds two wide characters; the second: titles of nothing else.
+      const text = i < BLOCK_TOPICS ? (i % 10 === 0 ? `企画 🚀 ${i}` : `Plan ${i}`) : "企画調査".repeat(20);
+      nodes[`n${i}`] = { id: `n${i}`, text };
+    }
+    const texts = createDocumentTexts(() => 0);
+    const blocks = texts.parts(doc).filter((part) => part.includes('"n1'));
+    expect(JSON.parse(texts.compact(doc))).toEqual(JSON.parse(JSON.stringify(doc)));
+    expect(blocks.some((part) => part.includes("\\u4f01\\u753b \\ud83d\\ude80") && !/[^\x00-\xff]/.test(part))).toBe(true);
+    expect(blocks.some((part) => part.includes("企画調査"))).toBe(true);
   });
 });
 
