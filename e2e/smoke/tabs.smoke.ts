@@ -86,6 +86,9 @@ describe("tabs and the session in the nodeloom window", () => {
       t.run("updateSettings", { locale: "en" });
       t.run("updateFile", { fileName: "Plans" });
       t.run("addChild");
+      // A title of Japanese and emoji among English ones: the session keeps such a block of topics
+      // with escapes, which must read back as the same characters.
+      t.run("updateNode", t.state().live.primarySelection, { text: "企画 🚀 review" });
       t.run("newTab");
       t.run("updateFile", { fileName: "Notes" });`);
     await typeOverRoot(first.host, first.win, "Kept edit");
@@ -101,9 +104,22 @@ describe("tabs and the session in the nodeloom window", () => {
     expect(seen.screen).toBe("editor");
     expect(seen.tabs).toEqual(["Plans", "Notes"]);
     expect(seen.active).toBe("Notes");
-    expect(seen.texts.Plans).toEqual(["New Topic", "メインテーマ"]);
+    expect(seen.texts.Plans).toEqual(["メインテーマ", "企画 🚀 review"].sort());
     expect(["Kept edit", "Last moment"]).toContain(seen.texts.Notes[0]);
     expect(await second.host.evaluate(`return window.nodeloomTest.state().live.undoStack.length`)).toBe(0);
+
+    // The restored Plans tab, brought forward with a click on its tab: both titles drawn as typed.
+    const tabAt = await second.host.evaluate<{ x: number; y: number }>(`
+      const tab = [...document.querySelectorAll(".tab")].find((el) => el.textContent.includes("Plans"));
+      const r = tab.getBoundingClientRect();
+      return { x: r.left + r.width / 3, y: r.top + r.height / 2 };`);
+    xdotool("mousemove", "--window", second.win, String(Math.round(tabAt.x)), String(Math.round(tabAt.y)));
+    xdotool("click", "1");
+    await waitFor(async () => (await tabsSeen(second.host)).active === "Plans", 5000);
+    expect(await second.host.evaluate<string[]>(`return [...document.querySelectorAll(".canvas-area .topic")].map((el) => el.textContent).sort()`))
+      .toEqual(["メインテーマ", "企画 🚀 review"].sort());
+    await sleep(300);
+    windowScreenshot("Nodeloom", join(screenshotDir, "tabs-restored-japanese.png"));
 
     // Close both tabs with the strip's close buttons; each is unsaved, so the prompt asks and
     // the user discards. Then close the window the ordinary way.
