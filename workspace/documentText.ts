@@ -174,7 +174,10 @@ export function narrowed(text: string): string {
   let wide = 0;
   for (let i = 0; i < text.length; i++) if (text.charCodeAt(i) > 0xff) wide++;
   if (wide === 0 || wide * 5 >= text.length) return text;
-  // Built from character codes, never from slices of `text`, which would keep two bytes per character.
+  // Built from character codes, never from slices of `text`, which would keep two bytes per
+  // character. The whole block is built again, not only its topics with wide characters: in
+  // WebKit a title read from a file holding any wide character is stored at two bytes per
+  // character even when it has none (escaping topic by topic left the 50,000-topic map at 596 MiB).
   const bytes = new Uint8Array(text.length + wide * 5);
   let at = 0;
   for (let i = 0; i < text.length; i++) {
