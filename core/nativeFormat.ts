@@ -9,6 +9,7 @@
 //
 // One limit of plain records: a member name that is a canonical array index ("0", "42") is
 // ordered before the others, numerically, so such names do not keep the order of the file.
+import { narrowJson } from "./jsonText";
 import type { MapDocument } from "./model";
 
 /** The document as the native JSON text: two-space indent, no final line break. */
@@ -67,7 +68,7 @@ export class InvalidFileError extends Error {
  * `normalizeLoadedDocument` repairs them.
  */
 export function readNativeDocument(text: string): MapDocument {
-  return acceptParsedDocument(JSON.parse(text));
+  return acceptParsedDocument(JSON.parse(narrowJson(text)));
 }
 
 /**

@@ -14,6 +14,7 @@
 //   await texts.prepare([doc], () => nextTask());   // written in slices, now kept
 //   texts.parts(doc)                                // the kept parts, or written at once
 import { recordKeys } from "../core/access";
+import { narrowJson } from "../core/jsonText";
 import type { MapDocument } from "../core/model";
 
 /** How long one slice may run before it hands the thread back. */
@@ -168,35 +169,13 @@ export function createDocumentTexts(now: () => number): DocumentTexts {
  * characters all fit in a byte at one byte per character and any other at two, so a block of
  * topics in which a few titles are Japanese or emoji is held in half the memory this way (at
  * 50,000 topics the kept texts are some 60 MB); a block in which such characters are more than one
- * in five is kept as it is, since six bytes per character would take more.
+ * in five is kept as it is, since six bytes per character would take more. The whole block is
+ * built again, not only its topics with wide characters: in WebKit a title read from a file
+ * holding any wide character is stored at two bytes per character even when it has none
+ * (escaping topic by topic left the 50,000-topic map at 596 MiB).
  */
 export function narrowed(text: string): string {
   let wide = 0;
   for (let i = 0; i < text.length; i++) if (text.charCodeAt(i) > 0xff) wide++;
-  if (wide === 0 || wide * 5 >= text.length) return text;
-  // Built from character codes, never from slices of `text`, which would keep two bytes per
-  // character. The whole block is built again, not only its topics with wide characters: in
-  // WebKit a title read from a file holding any wide character is stored at two bytes per
-  // character even when it has none (escaping topic by topic left the 50,000-topic map at 596 MiB).
-  const bytes = new Uint8Array(text.length + wide * 5);
-  let at = 0;
-  for (let i = 0; i < text.length; i++) {
-    const code = text.charCodeAt(i);
-    if (code <= 0xff) {
-      bytes[at++] = code;
-      continue;
-    }
-    bytes[at++] = 0x5c; // "\"
-    bytes[at++] = 0x75; // "u"
-    for (let shift = 12; shift >= 0; shift -= 4) bytes[at++] = HEX[(code >> shift) & 0xf];
-  }
-  const pieces: string[] = [];
-  for (let from = 0; from < bytes.length; from += PIECE) {
-    pieces.push(String.fromCharCode.apply(null, bytes.subarray(from, from + PIECE) as unknown as number[]));
-  }
-  return pieces.join("");
+  return wide === 0 || wide * 5 >= text.length ? text : narrowJson(text);
 }
-
-const HEX = Array.from("0123456789abcdef", (digit) => digit.charCodeAt(0));
-/** Character codes passed to one String.fromCharCode call, well within any engine's argument limit. */
-const PIECE = 8192;

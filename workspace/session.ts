@@ -5,6 +5,7 @@
 //
 //   restoreSession(editor);                       // once, before anything is written
 //   sessionText(editor.store.getState(), texts)   // the record to write, or null for "write nothing"
+import { narrowJson } from "../core/jsonText";
 import { primeLayoutSizes } from "../core/metrics";
 import type { MapDocument, MapNode } from "../core/model";
 import type { ViewTransform } from "../geometry/view";
@@ -92,7 +93,8 @@ export function restoreSession(editor: Editor): RestoreOutcome {
   if (editor.store.getState().settings.restoreLastSession === false) return { recordFound: true, restoredTabs: 0 };
   let record: unknown;
   try {
-    record = JSON.parse(text);
+    // Read at one byte per character, as a file is (see jsonText.ts).
+    record = JSON.parse(narrowJson(text));
   } catch {
     void storage.removeItem(sessionKey);
     return { recordFound: false, restoredTabs: 0 };

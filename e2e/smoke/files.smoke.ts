@@ -41,7 +41,8 @@ describe("files in the nodeloom window", () => {
   };
 
   it("saves through the native dialog, saves again, and reopens the file", async () => {
-    await host.evaluate(`window.nodeloomTest.run("addChild"); window.nodeloomTest.run("addChild");`);
+    // One title of Japanese, emoji and an accented letter: the reopened map must show it as typed.
+    await host.evaluate(`const t = window.nodeloomTest; t.run("addChild"); t.run("updateNode", t.state().live.primarySelection, { text: "企画 🚀 café" }); t.run("addChild");`);
     const path = join(host.folders.documents, "plan.nloom");
     await focusMain();
     xdotool("key", "ctrl+s");
@@ -83,6 +84,9 @@ describe("files in the nodeloom window", () => {
     xdotool("key", "Return");
     await waitFor(async () => (await live()).count === 4, 10_000);
     expect(await live()).toMatchObject({ isSaved: true, filePath: null, fileName: "plan" });
+    const saved = Object.values(JSON.parse(readFileSync(path, "utf8")).nodes as Record<string, { text: string }>).map((n) => n.text).sort();
+    expect(saved).toContain("企画 🚀 café");
+    expect(await host.evaluate<string[]>(`return Object.values(window.nodeloomTest.state().live.document.nodes).map((n) => n.text).sort()`)).toEqual(saved);
     await sleep(500);
     windowScreenshot("Nodeloom", join(screenshotDir, "files-reopened.png"));
   });
