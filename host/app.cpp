@@ -311,10 +311,10 @@ void App::handDroppedFileToPage(const std::string& path) {
         }
         // Text goes over as it is; any other file (an XMind archive) as base64, which the
         // page decodes back into the file's bytes.
-        const bool text = g_utf8_validate(contents, static_cast<gssize>(length), nullptr);
-        GCharPtr encoded(text ? nullptr : g_base64_encode(reinterpret_cast<const guchar*>(contents), length));
-        read->app->callDropHandler(read->name, text ? std::string(contents, length) : std::string(encoded.get()),
-                                   static_cast<goffset>(length), "", text ? "" : "base64");
+        const bool isText = g_utf8_validate(contents, static_cast<gssize>(length), nullptr);
+        GCharPtr encoded(isText ? nullptr : g_base64_encode(reinterpret_cast<const guchar*>(contents), length));
+        read->app->callDropHandler(read->name, isText ? std::string(contents, length) : std::string(encoded.get()),
+                                   static_cast<goffset>(length), "", isText ? "" : "base64");
         g_free(contents);
       },
       new Read{this, name.get()});

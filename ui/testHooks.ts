@@ -134,13 +134,12 @@ export function afterStart(editor: Editor): void {
     return;
   }
   // The drop hook main.tsx installed, run as it is, with the open's end awaited for the steps.
-  const receive = receiveDrops((name, contents, size, error) => {
+  w.nodeloomDroppedFile = receiveDrops((name, contents, size, error) => {
     steps.handed = performance.now();
     void Promise.resolve(editor.run("openDroppedFile", name, contents, size, error)).then(() => {
       steps.shown = performance.now();
       requestAnimationFrame(watch);
     });
   });
-  w.nodeloomDroppedFile = receive;
   channel.postMessage("ready");
 }
