@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { narrowJson } from "./jsonText";
 
 describe("narrowJson", () => {
@@ -15,12 +15,25 @@ describe("narrowJson", () => {
     if (value === straddling) expect(text.charCodeAt(8191)).toBe(0xd83d);
     const narrow = narrowJson(text);
     expect(JSON.parse(narrow)).toEqual(value);
-    expect(/[^\u0000-\u00ff]/.test(narrow)).toBe(false);
+    expect(/[^\u0000-\u007f]/.test(narrow)).toBe(false);
   });
 
   it("hands back an ASCII text as it is, and leaves a broken text broken", () => {
     const ascii = JSON.stringify({ a: "plain", n: [1, 2] });
     expect(narrowJson(ascii)).toBe(ascii);
     expect(() => JSON.parse(narrowJson('{"a": 企画}'))).toThrow(SyntaxError);
+  });
+
+  it("gives the same text where the platform has no text decoder", async () => {
+    const text = JSON.stringify({ a: "企画 🚀 café", pad: "x".repeat(20000), b: "\ud800" });
+    vi.stubGlobal("TextDecoder", undefined);
+    vi.resetModules();
+    try {
+      const { narrowJson: withoutDecoder } = await import("./jsonText");
+      expect(withoutDecoder(text)).toBe(narrowJson(text));
+    } finally {
+      vi.unstubAllGlobals();
+      vi.resetModules();
+    }
   });
 });

@@ -7,7 +7,7 @@
 //
 // New parts can be written in slices between frames (`prepare`): writing a 10,000-topic map at
 // once takes longer than a frame, in slices no slice does. Joined, the parts are what
-// `JSON.stringify(doc)` gives, except that a block of topics may write its characters past U+00FF
+// `JSON.stringify(doc)` gives, except that a block of topics may write its characters past ASCII
 // as escapes (`narrowed`): JSON.parse reads the same document from either.
 //
 //   const texts = createDocumentTexts(() => Date.now());
@@ -164,7 +164,7 @@ export function createDocumentTexts(now: () => number): DocumentTexts {
 }
 
 /**
- * `text` with every character past U+00FF written as a JSON escape ("\\u4f01"), which JSON.parse
+ * `text` with every character past ASCII written as a JSON escape ("\\u4f01"), which JSON.parse
  * reads back as the same character, when that takes fewer bytes. Engines store a string whose
  * characters all fit in a byte at one byte per character and any other at two, so a block of
  * topics in which a few titles are Japanese or emoji is held in half the memory this way (at
@@ -175,7 +175,8 @@ export function createDocumentTexts(now: () => number): DocumentTexts {
  * (escaping topic by topic left the 50,000-topic map at 596 MiB).
  */
 export function narrowed(text: string): string {
+  // Escapes are written for every character past ASCII, so those are the ones counted.
   let wide = 0;
-  for (let i = 0; i < text.length; i++) if (text.charCodeAt(i) > 0xff) wide++;
+  for (let i = 0; i < text.length; i++) if (text.charCodeAt(i) > 0x7f) wide++;
   return wide === 0 || wide * 5 >= text.length ? text : narrowJson(text);
 }
