@@ -374,7 +374,10 @@ function buildParts(doc: MapDocument, topics: readonly MapNode[], buffers: Buffe
   // An edge is its parent's place in `topics` and the child's place in the parent's `childIds`.
   const walked = listEdges(topics);
   let edgeCount = 0;
-  if (walked !== undefined) edgeCount = count - walked.parent.filter((p) => p < 0).length;
+  if (walked !== undefined) {
+    edgeCount = count;
+    for (let i = 0; i < count; i++) if (walked.parent[i] < 0) edgeCount--;
+  }
   else for (let i = 0; i < count; i++) if (!topics[i].isCollapsed) edgeCount += childIdsOf(topics[i]).length;
   const edgeStart = buffers.int("edgeStart", count + 1);
   const edgeParent = buffers.int("edgeParent", edgeCount);

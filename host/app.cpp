@@ -310,8 +310,14 @@ void App::handDroppedFileToPage(const std::string& path) {
           return;
         }
         // Text goes over as it is; any other file (an XMind archive) as base64, which the
-        // page decodes back into the file's bytes.
+        // page decodes back into the file's bytes, unless it is larger than any archive the
+        // page imports: encoding and handing over hundreds of megabytes only to be refused.
         const bool isText = g_utf8_validate(contents, static_cast<gssize>(length), nullptr);
+        if (!isText && length > kMaxDroppedBinaryBytes) {
+          g_free(contents);
+          read->app->callDropHandler(read->name, "", static_cast<goffset>(length), "");
+          return;
+        }
         GCharPtr encoded(isText ? nullptr : g_base64_encode(reinterpret_cast<const guchar*>(contents), length));
         read->app->callDropHandler(read->name, isText ? std::string(contents, length) : std::string(encoded.get()),
                                    static_cast<goffset>(length), "", isText ? "" : "base64");

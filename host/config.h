@@ -45,6 +45,9 @@ inline constexpr int kMaxReloadsPerMinute = 5;
 // The largest dropped file whose text the host hands to the page, the same limit the page's open
 // and import apply to chosen files: a 50,000-topic map with pictures fits well within it.
 inline constexpr goffset kMaxDroppedFileBytes = 256 * 1024 * 1024;
+// A dropped file that is not UTF-8 text is handed over (as base64) up to this size: the largest map
+// archive the page imports. A larger one goes over without contents, like a file over the limit.
+inline constexpr gsize kMaxDroppedBinaryBytes = 64 * 1024 * 1024;
 
 // The window icon: 32 x 32 RGBA, 8 bits per channel, rows top to bottom.
 inline constexpr int kWindowIconSize = 32;

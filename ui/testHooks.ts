@@ -91,8 +91,8 @@ interface StartupChannel {
  *
  * When the test host was given a file (`nodeloomTestOpening` names it), the page says "ready"
  * and the host hands the file over exactly as it hands over a file dropped on the window: it
- * reads it without blocking and calls the page's drop hook with the name and text, which opens it
- * through the editor's own open path. The first topic counted is then one of that map.
+ * reads it without blocking and calls the page's drop hook with the name and contents, which opens
+ * it through the editor's own open path. The first topic counted is then one of that map.
  */
 export function afterStart(editor: Editor): void {
   const w = window as unknown as StartupChannel;

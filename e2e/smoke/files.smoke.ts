@@ -208,5 +208,33 @@ describe("files in the nodeloom window", () => {
     expect((await live()).notices).toEqual(noticesBefore);
     await sleep(500);
     execFileSync("import", ["-window", win, join(screenshotDir, "files-dropped-xmind.png")]);
+
+    // An archive larger than any the page imports is refused with its size named; the host hands
+    // it over without its contents.
+    const big = join(host.folders.desktop, "huge.xmind");
+    const bytes = new Uint8Array(65 * 1024 * 1024);
+    bytes.set([0x50, 0x4b, 3, 4, 0xff]);
+    writeFileSync(big, bytes);
+    await dropOnWindow(big);
+    // The imported map is unsaved: the drop asks first, and the user lets it go.
+    const discard = await waitFor(() =>
+      host.evaluate<{ x: number; y: number } | undefined>(`
+        const b = document.querySelector('.unsaved-prompt [data-choice="discard"]');
+        if (!b) return undefined;
+        const r = b.getBoundingClientRect();
+        return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`), 10_000);
+    xdotool("mousemove", "--window", win, String(Math.round(discard.x)), String(Math.round(discard.y)));
+    xdotool("click", "1");
+    await waitFor(async () => (await live()).notices.length > noticesBefore.length, 10_000);
+    const notice = await host.evaluate<string>(`return [...document.querySelectorAll(".notice")].map((n) => n.textContent).join(" | ")`);
+    expect(notice).toContain("huge.xmind");
+    expect(notice).toContain("64 MiB");
+    // The notices stand one above the other, each readable whole.
+    const boxes = await host.evaluate<{ top: number; bottom: number }[]>(`
+      return [...document.querySelectorAll(".notice")].map((n) => { const r = n.getBoundingClientRect(); return { top: r.top, bottom: r.bottom }; });`);
+    expect(boxes.length).toBeGreaterThan(1);
+    for (let i = 1; i < boxes.length; i++) expect(boxes[i].top).toBeGreaterThanOrEqual(boxes[i - 1].bottom);
+    await sleep(300);
+    execFileSync("import", ["-window", win, join(screenshotDir, "files-dropped-too-large.png")]);
   });
 });
