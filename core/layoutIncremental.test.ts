@@ -3,6 +3,7 @@ import { describe, expect, it } from "vitest";
 import { changedIdsSince, rememberChange } from "./access";
 import { buildDocument } from "./fixtures";
 import { copyRecord, layoutDocument, layoutFreshDocument } from "./layout";
+import { adoptLayout, cacheOf, layoutVersionOf, slotOf } from "./layoutCache";
 import { layoutAfterChange } from "./layoutIncremental";
 import type { TextMeasurer } from "./metrics";
 import { createDocument, type MapDocument, type MapNode } from "./model";
@@ -55,7 +56,7 @@ const soundDocument = fc
   });
 
 const editStep = fc.record({
-  kind: fc.constantFrom("child", "sibling", "delete", "rename", "collapse", "move", "vanish", "return", "undo"),
+  kind: fc.constantFrom("child", "sibling", "delete", "rename", "collapse", "move", "vanish", "return", "undo", "redo"),
   target: fc.nat(),
   other: fc.nat(),
   text: fc.constantFrom(...TITLES),
@@ -123,22 +124,33 @@ interface Step {
 /**
  * Applies the steps one by one and lays each result out both ways: incrementally from the run
  * before, and in full. Both must give the same positions to the bit, keep the same records, and
- * the incremental run must name exactly the topics it moved.
+ * the incremental run must name exactly the topics it moved. Answers how many times undo or redo
+ * handed the cache over.
  */
-function replay(doc: MapDocument, measurer: TextMeasurer | null, steps: readonly Step[]): void {
+function replay(doc: MapDocument, measurer: TextMeasurer | null, steps: readonly Step[]): number {
+  let adopted = 0;
   let current = layoutDocument(doc, doc.layout, measurer);
   let counter = 0;
   const vanished: MapNode[] = [];
   const done: MapDocument[] = [];
+  const undone: MapDocument[] = [];
   for (const step of steps) {
-    if (step.kind === "undo") {
+    if (step.kind === "undo" || step.kind === "redo") {
       // Undo brings back the document before the last edit in a record built from the current
-      // one, noting the topics it replaced, and lays nothing out: the next edit's run must start
-      // from the cache of the record the undo started from.
-      const back = done.pop();
+      // one, noting the topics it replaced, and lays nothing out. Half the time the cache is handed
+      // to the restored record across the runs between them, as history does; otherwise the next
+      // edit's run must start from the cache of the record the undo started from.
+      const [from, to] = step.kind === "undo" ? [done, undone] : [undone, done];
+      const back = from.pop();
       if (back === undefined) continue;
       const nodes = { ...back.nodes };
       rememberChange(nodes, current.nodes, changedIds(current.nodes, back.nodes));
+      const version = layoutVersionOf(back.nodes);
+      if (typeof step.other === "number" && step.other % 2 === 0 && version !== undefined && adoptLayout(nodes, current.nodes, version)) {
+        expectCacheDescribes(nodes, { ...back, nodes }, measurer);
+        adopted++;
+      }
+      to.push(current);
       current = { ...back, nodes };
       continue;
     }
@@ -170,7 +182,22 @@ function replay(doc: MapDocument, measurer: TextMeasurer | null, steps: readonly
     const noted = changedIdsSince(current.nodes, document.nodes);
     if (noted !== null) expect(new Set(noted)).toEqual(new Set([...noted, ...changedIds(current.nodes, document.nodes)]));
     done.push(current);
+    undone.length = 0;
     current = document;
+  }
+  return adopted;
+}
+
+/** The cache filed under `record` holds what a full run of `doc` (whose record it is) would hold, topic by topic. */
+function expectCacheDescribes(record: object, doc: MapDocument, measurer: TextMeasurer | null): void {
+  const cache = cacheOf(record)!;
+  const fresh = cacheOf(layoutFreshDocument({ ...doc, nodes: copyRecord(doc.nodes) }, doc.layout, measurer).nodes)!;
+  expect(cache.placed).toBe(fresh.placed);
+  for (const id of fresh.ids) {
+    const [s, f] = [slotOf(cache, id!), slotOf(fresh, id!)!];
+    expect(s, id).toBeDefined();
+    const values = (c: typeof cache, k: number) => [c.width[k], c.height[k], c.extent[k], c.band[k], c.a[k], c.b[k]];
+    expect(values(cache, s!), id).toEqual(values(fresh, f));
   }
 }
 
@@ -194,10 +221,31 @@ describe("layoutAfterChange", () => {
     { name: "a topic deleted and a new one placed where it stood", steps: [step("delete", "b2"), step("child", "b")] },
     { name: "a rename that also moves the topic", steps: [step("rename", "b1", "root")] },
     { name: "an undo of a deletion", steps: [step("delete", "a1"), step("undo", "a"), step("child", "a11"), step("undo", "a"), step("rename", "a")] },
+    {
+      name: "undo and redo across several runs, the cache handed over each time",
+      steps: [
+        step("delete", "a1"),
+        step("child", "b1"),
+        step("rename", "b", "b", "A much longer title"),
+        { ...step("undo", "a"), other: 0 },
+        { ...step("undo", "a"), other: 0 },
+        { ...step("redo", "a"), other: 0 },
+        { ...step("undo", "a"), other: 0 },
+        { ...step("undo", "a"), other: 0 },
+        { ...step("redo", "a"), other: 0 },
+        { ...step("redo", "a"), other: 0 },
+        { ...step("redo", "a"), other: 0 },
+        step("child", "a"),
+        { ...step("undo", "a"), other: 0 },
+        step("delete", "b1"),
+      ],
+      adopts: 9,
+    },
     { name: "a hidden branch moved out from under its collapsed parent", steps: [step("collapse", "a"), step("move", "a1", "b"), step("collapse", "a")] },
-  ])("answers what the full layout answers after $name", ({ steps }) => {
+  ] as { name: string; steps: Step[]; adopts?: number }[])("answers what the full layout answers after $name", ({ steps, adopts }) => {
     const doc = buildDocument({ root: ["a", "b"], a: ["a1", "a2"], a1: ["a11"], a11: ["a111"], b: ["b1", "b2"] });
-    replay(doc, null, steps);
+    const adopted = replay(doc, null, steps);
+    if (adopts !== undefined) expect(adopted).toBe(adopts);
   });
 
   it("moves only what a change under a leaf can move", () => {

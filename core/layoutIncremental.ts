@@ -5,7 +5,7 @@
 // (core/layoutMembership.ts) and redoes exactly that part, with the same formulas in the same order
 // as the full run, so that both land on the same doubles.
 import { changedIdsSince, rememberChange, topicIn } from "./access";
-import { cacheOf, dropCache, freeSlot, keepCache, keptCaches, noteMissing, slotOf, takeSlot, type LayoutCache } from "./layoutCache";
+import { cacheOf, dropCache, keepCache, keptCaches, noteMissing, RunRecorder, slotOf, type LayoutCache } from "./layoutCache";
 import { directionOf, EDGE_GAP_HORIZONTAL, EDGE_GAP_VERTICAL, isHorizontal, isTreeLayout, positionOf, spacing, withPosition } from "./layout";
 import { childList, TreeScan } from "./layoutMembership";
 import { layoutSizeOf, type TextMeasurer } from "./metrics";
@@ -53,6 +53,7 @@ export function layoutAfterChange(
     if (moved === null && run.touched) dropCache(before);
   }
   if (moved === null) return null;
+  run.recorder.finish();
   keepCache(after, cache);
   return { document: { ...next, layout: layoutId }, moved };
 }
@@ -99,6 +100,8 @@ function fits(cache: LayoutCache, next: MapDocument, layoutId: number, measurer:
 class Relayout {
   /** Set once the cache has begun to change. */
   touched = false;
+  /** What the run writes into the cache, for undo and redo to step across. */
+  readonly recorder: RunRecorder;
   private readonly nodes: Record<string, MapNode>;
   private readonly before: Record<string, MapNode>;
   private readonly rootId: string;
@@ -116,6 +119,7 @@ class Relayout {
     this.before = before;
     this.rootId = cache.rootId;
     this.horizontal = isHorizontal(cache.layoutId);
+    this.recorder = new RunRecorder(cache);
   }
 
   update(): string[] | null {
@@ -128,9 +132,10 @@ class Relayout {
 
     // From here on the cache changes: membership first, then sizes and extents, then places.
     this.touched = true;
-    for (const id of leaving) freeSlot(cache, id, this.slotOf(id)!);
+    const recorder = this.recorder;
+    for (const id of leaving) recorder.free(id, this.slotOf(id)!);
     for (const [childId, listerId] of missing) noteMissing(cache, childId, listerId);
-    for (const id of entering) takeSlot(cache, id);
+    for (const id of entering) recorder.take(id);
 
     const marks = new Marks();
     const mark = (id: string): boolean => {
@@ -174,6 +179,7 @@ class Relayout {
       for (const id of marks.at(depth)) {
         const s = this.slotOf(id)!;
         const listed = childList(nodes, id);
+        this.recorder.size(s);
         let sum: number;
         if (listed.length === 0) {
           sum = across[s];
@@ -249,6 +255,7 @@ class Relayout {
           const childB = cursor + extent[c] / 2;
           cursor += extent[c] + gap;
           if (Object.is(childA, a[c]) && Object.is(childB, b[c]) && !(anyJoined && joined.has(childId as string))) continue;
+          this.recorder.place(c);
           a[c] = childA;
           b[c] = childB;
           settle(childId as string, c);
@@ -278,6 +285,7 @@ class Relayout {
   private measure(id: string): void {
     const size = layoutSizeOf(this.nodes[id], id === this.rootId, this.measurer);
     const s = this.slotOf(id)!;
+    this.recorder.size(s);
     this.cache.width[s] = size.w;
     this.cache.height[s] = size.h;
   }

@@ -1,5 +1,6 @@
 // The derived lists the canvas and the outline draw from, kept up to date edit by edit (patched,
-// or with one branch's block replaced), against the same lists built afresh from the document.
+// or with one branch's block replaced), against the same lists built afresh from the document;
+// and the places the kept layout gives, against a full run.
 import fc from "fast-check";
 import { describe, expect, it } from "vitest";
 import { buildDocument } from "../core/fixtures";
@@ -72,6 +73,10 @@ describe("derived lists kept edit by edit", () => {
             expect(store.outlineRows(doc)).toBe(rows);
           }
           expect(answers(store.cullIndex())).toEqual(answers(buildCullIndex(doc, fresh)));
+          // Whichever way the layout got there (a full run, an incremental one, or after undo and
+          // redo handed the cache across), every topic stands where a full run places it.
+          const laid = layoutDocument({ ...doc, nodes: { ...doc.nodes } }, doc.layout, null);
+          for (const topicId of Object.keys(doc.nodes)) expect(doc.nodes[topicId].position, topicId).toEqual(laid.nodes[topicId].position);
           count++;
         }
         return count === steps.length;

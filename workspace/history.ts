@@ -4,6 +4,7 @@
 // `commitFromSnapshot`. Each recorded entry restores the whole previous document, exactly as its
 // native JSON text would; entries are held as differences (historyStep.ts) and written out as
 // texts only where text is needed (`historyTexts`, for backups).
+import { adoptLayout, layoutVersionOf } from "../core/layoutCache";
 import { sanitizeRelationships } from "../core/links";
 import type { MapDocument } from "../core/model";
 import type { RecordDerivation } from "../core/operations";
@@ -12,6 +13,19 @@ import { makeStep, restoreEntry, restoreWithInverse, sameDocumentJson, type Hist
 import type { LiveState } from "./liveState";
 
 export type { HistoryEntry } from "./historyStep";
+
+// The layout states an entry leads between: that of the document it restores and that of its
+// anchor, when a layout run left both. Undo and redo hand the anchor's layout cache to the restored
+// document across the runs in between, so that the next edit need not lay the whole map out.
+const entryLayouts = new WeakMap<object, readonly [restored: number, anchor: number]>();
+
+function noteLayouts(entry: HistoryEntry, recorded: MapDocument, anchor: MapDocument): HistoryEntry {
+  if (typeof entry === "string") return entry;
+  const restored = layoutVersionOf(recorded.nodes);
+  const at = layoutVersionOf(anchor.nodes);
+  if (restored !== undefined && at !== undefined) entryLayouts.set(entry, [restored, at]);
+  return entry;
+}
 
 /** The part of the live state that history reads and writes. */
 export type HistoryState = Pick<LiveState, "document" | "historyBase" | "isSaved" | "savedAt" | "undoStack" | "redoStack">;
@@ -43,7 +57,7 @@ export function commitDocument<S extends HistoryState>(state: S, next: MapDocume
   const undoStack = reanchorTop(state.undoStack, state.historyBase, state.document);
   return {
     ...state,
-    undoStack: [...undoStack, makeStep(state.document, cleaned, hint)],
+    undoStack: [...undoStack, noteLayouts(makeStep(state.document, cleaned, hint), state.document, cleaned)],
     redoStack: [],
     document: cleaned,
     historyBase: cleaned,
@@ -102,7 +116,7 @@ function pushSnapshot(
   // new entry share every topic the drag did not move. A text is compared as text: writing the
   // map costs less than reading it back and comparing the two.
   const equal = typeof snapshot === "string" ? snapshot === writeNativeDocument(base) : snapshot === base || sameDocumentJson(snapshot, base);
-  if (equal) return [...stack, makeStep(base, anchor, hint)];
+  if (equal) return [...stack, noteLayouts(makeStep(base, anchor, hint), base, anchor)];
   let recorded: MapDocument = snapshot as MapDocument;
   if (typeof snapshot === "string") {
     try {
@@ -134,11 +148,17 @@ function step<S extends HistoryState>(state: S, from: "undoStack" | "redoStack",
   if (state[from].length === 0) return state;
   let restored: MapDocument;
   let inverse: HistoryEntry;
+  const entry = state[from][state[from].length - 1];
   try {
-    ({ document: restored, inverse } = restoreWithInverse(state[from][state[from].length - 1], state.historyBase));
+    ({ document: restored, inverse } = restoreWithInverse(entry, state.historyBase));
   } catch {
     // A damaged entry abandons the step: the original state, stacks included, stays.
     return state;
+  }
+  const layouts = typeof entry === "string" ? undefined : entryLayouts.get(entry);
+  if (layouts !== undefined && state.historyBase === state.document && typeof inverse !== "string") {
+    adoptLayout(restored.nodes, state.document.nodes, layouts[0]);
+    entryLayouts.set(inverse, [layouts[1], layouts[0]]);
   }
   // During a drag the entry pushed is the current document rather than the anchor, and the
   // entry it covers must restore on top of that document.
