@@ -96,6 +96,26 @@ export function cacheOf(record: object): LayoutCache | undefined {
   return caches.get(record);
 }
 
+/**
+ * A kept cache that describes `record`: its own, or one standing at the layout state the record
+ * holds (a record whose edit changed nothing the layout reads, or one that undo brought back to
+ * a state the cache has returned to).
+ */
+export function cacheAt(record: object): LayoutCache | undefined {
+  const version = versions.get(record);
+  if (version === undefined) return undefined;
+  const own = caches.get(record);
+  if (own !== undefined && own.version === version) return own;
+  for (let i = recent.length - 1; i >= 0; i--) if (recent[i].version === version) return recent[i];
+  return undefined;
+}
+
+/** Notes that `record` holds the layout of `base`: an edit changed nothing the layout reads. */
+export function shareLayout(record: object, base: object): void {
+  const version = versions.get(base);
+  if (version !== undefined && record !== base) versions.set(record, version);
+}
+
 /** The kept caches whose records are still alive, with those records, most recently used first. */
 export function keptCaches(): [LayoutCache, object][] {
   const out: [LayoutCache, object][] = [];
@@ -133,10 +153,9 @@ export function keepCache(record: object, cache: LayoutCache): void {
   while (recent.length > KEPT_CACHES) release(recent[0]);
 }
 
-/** Forgets the cache of `record`, whose contents a failed incremental run may have left half updated. */
-export function dropCache(record: object): void {
-  const cache = caches.get(record);
-  if (cache !== undefined) release(cache);
+/** Forgets a cache whose contents a failed incremental run may have left half updated. */
+export function dropCache(cache: LayoutCache): void {
+  release(cache);
 }
 
 function release(cache: LayoutCache): void {
@@ -314,14 +333,14 @@ export class RunRecorder {
 }
 
 /**
- * Hands the cache of `from` to `record`, a record that holds the topics of the layout state
+ * Hands the cache that describes `from` to `record`, a record that holds the topics of the layout state
  * `version` (what undo or redo restored on top of `from`), stepping the cache back or forward
  * across the logged runs between the two states. False, changing nothing, when `from` has no
  * cache at its own state or the log does not lead to `version`.
  */
 export function adoptLayout(record: object, from: object, version: number): boolean {
-  const cache = caches.get(from);
-  if (cache === undefined || versions.get(from) !== cache.version) return false;
+  const cache = cacheAt(from);
+  if (cache === undefined) return false;
   if (cache.version !== version) {
     const back = pathBetween(cache, version, cache.version, true);
     const ahead = back === null ? pathBetween(cache, cache.version, version, false) : null;

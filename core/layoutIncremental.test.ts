@@ -56,7 +56,7 @@ const soundDocument = fc
   });
 
 const editStep = fc.record({
-  kind: fc.constantFrom("child", "sibling", "delete", "rename", "collapse", "move", "vanish", "return", "undo", "redo"),
+  kind: fc.constantFrom("child", "sibling", "delete", "rename", "collapse", "move", "vanish", "return", "undo", "redo", "colour"),
   target: fc.nat(),
   other: fc.nat(),
   text: fc.constantFrom(...TITLES),
@@ -157,6 +157,15 @@ function replay(doc: MapDocument, measurer: TextMeasurer | null, steps: readonly
     const ids = Object.keys(current.nodes);
     const pick = (key: number | string) => (typeof key === "string" ? key : ids[key % ids.length]);
     const [target, other] = [pick(step.target), pick(step.other)];
+    if (step.kind === "colour") {
+      // A new colour runs no layout: the next edit's run starts from the layout the map had.
+      const deps: EditDeps = { translate: () => "New Topic", locale: "en" };
+      const view: EditView = { document: current, selection: [target], primarySelection: target };
+      done.push(current);
+      undone.length = 0;
+      current = updateNode(view, target, { color: 0xff000000 + ++counter }, deps)!.document as MapDocument;
+      continue;
+    }
     const next = ["move", "vanish", "return"].includes(step.kind)
       ? rewired(step.kind, current, target, other, vanished)
       : unplaced(step, current, target, other, () => `e${++counter}`);
@@ -238,8 +247,12 @@ describe("layoutAfterChange", () => {
         step("child", "a"),
         { ...step("undo", "a"), other: 0 },
         step("delete", "b1"),
+        step("colour", "a2"),
+        { ...step("undo", "a"), other: 0 },
+        { ...step("redo", "a"), other: 0 },
+        step("child", "a2"),
       ],
-      adopts: 9,
+      adopts: 11,
     },
     { name: "a hidden branch moved out from under its collapsed parent", steps: [step("collapse", "a"), step("move", "a1", "b"), step("collapse", "a")] },
   ] as { name: string; steps: Step[]; adopts?: number }[])("answers what the full layout answers after $name", ({ steps, adopts }) => {

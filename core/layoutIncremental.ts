@@ -5,7 +5,7 @@
 // (core/layoutMembership.ts) and redoes exactly that part, with the same formulas in the same order
 // as the full run, so that both land on the same doubles.
 import { changedIdsSince, rememberChange, topicIn } from "./access";
-import { cacheOf, dropCache, keepCache, keptCaches, noteMissing, RunRecorder, slotOf, type LayoutCache } from "./layoutCache";
+import { cacheAt, dropCache, keepCache, keptCaches, noteMissing, RunRecorder, slotOf, type LayoutCache } from "./layoutCache";
 import { directionOf, EDGE_GAP_HORIZONTAL, EDGE_GAP_VERTICAL, isHorizontal, isTreeLayout, positionOf, spacing, withPosition } from "./layout";
 import { childList, TreeScan } from "./layoutMembership";
 import { layoutSizeOf, type TextMeasurer } from "./metrics";
@@ -50,7 +50,7 @@ export function layoutAfterChange(
     moved = run.update();
   } finally {
     // A run that gave up after it began to rewrite the cache leaves it describing neither record.
-    if (moved === null && run.touched) dropCache(before);
+    if (moved === null && run.touched) dropCache(cache);
   }
   if (moved === null) return null;
   run.recorder.finish();
@@ -65,7 +65,7 @@ export function layoutAfterChange(
  * next edit starts from the cache of the record it was built from, with those topics changed too.
  */
 function cacheFor(prevNodes: object, changed: Iterable<string>): { cache: LayoutCache; before: object; ids: Set<string> } | null {
-  const own = cacheOf(prevNodes);
+  const own = cacheAt(prevNodes);
   if (own !== undefined) return { cache: own, before: prevNodes, ids: new Set(changed) };
   for (const [cache, owner] of keptCaches()) {
     // More changes than the run takes on (counted with repeats, twice over) are not gathered.
