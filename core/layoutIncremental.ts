@@ -219,34 +219,41 @@ class Relayout {
     const sign = directionOf(cache.layoutId);
     const record = nodes as unknown as Record<string, unknown>;
     const moved: string[] = [];
-    const settle = (id: string, s: number) => {
-      const node = nodes[id];
+    // The topic's record with its place written, which the record then holds.
+    const settle = (id: string, s: number, node: MapNode): MapNode => {
       const old = node.position as MapNode["position"] | undefined;
       const dx = horizontal ? a[s] : b[s];
       const dy = horizontal ? b[s] : a[s];
-      if (old && old.dx === dx && old.dy === dy) return;
-      setOwn(nodes, id, withPosition(node, old, dx, dy));
+      if (old && old.dx === dx && old.dy === dy) return node;
+      const placed = withPosition(node, old, dx, dy);
+      setOwn(nodes, id, placed);
       moved.push(id);
+      return placed;
     };
 
     // A slot whose children this run has placed carries the run's number.
     const pass = (cache.pass = (cache.pass + 1) >>> 0 || 1);
     const placedIn = cache.placedIn;
     const anyJoined = joined.size > 0;
-    const stack: string[] = [];
+    // Topics whose children are to be placed, with their slots and records: a moved topic is
+    // found once, when its parent places it, rather than again when its own children are placed.
+    const stackSlots: number[] = [];
+    const stackNodes: MapNode[] = [];
     for (let k = order.length - 1; k >= 0; k--) {
-      stack.push(order[k]);
-      while (stack.length > 0) {
-        const id = stack.pop()!;
-        const s = this.slotOf(id)!;
+      stackSlots.push(this.slotOf(order[k])!);
+      stackNodes.push(nodes[order[k]]);
+      while (stackSlots.length > 0) {
+        const s = stackSlots.pop()!;
+        const node = stackNodes.pop()!;
         if (placedIn[s] === pass) continue;
         placedIn[s] = pass;
-        const listed = childList(nodes, id);
+        const listed = childrenOf(node);
         if (listed.length === 0) continue;
         let cursor = b[s] - band[s] / 2;
         const half = along[s] / 2;
         for (const childId of listed) {
-          if (record[childId as string] === undefined) {
+          const child = record[childId as string] as MapNode | undefined;
+          if (child === undefined) {
             cursor += gap;
             continue;
           }
@@ -258,15 +265,15 @@ class Relayout {
           this.recorder.place(c);
           a[c] = childA;
           b[c] = childB;
-          settle(childId as string, c);
-          stack.push(childId as string);
+          stackSlots.push(c);
+          stackNodes.push(settle(childId as string, c, child));
         }
       }
     }
     // A changed topic may carry a position other than its place even where nothing moved.
     for (const id of this.changed) {
       const s = this.slotOf(id);
-      if (s !== undefined) settle(id, s);
+      if (s !== undefined) settle(id, s, nodes[id]);
     }
     // The views learn which topics the record replaced since the edit built it, as from a full run.
     rememberChange(nodes, nodes, moved);
@@ -311,6 +318,12 @@ class Relayout {
     for (let k = chain.length - 1; k >= 0; k--) memo.set(chain[k], ++depth);
     return memo.get(start) ?? depth;
   }
+}
+
+/** A placed topic's children as the layout reads them: none while it is collapsed. */
+function childrenOf(node: MapNode): readonly unknown[] {
+  const listed = node.isCollapsed ? NONE : (node.childIds as unknown);
+  return Array.isArray(listed) ? listed : NONE;
 }
 
 /** Topics marked for their extents to be summed again, by depth. */
