@@ -138,6 +138,9 @@ async function runOnce(display: string, { command, file, env: extra }: Scenario)
     XDG_RUNTIME_DIR: root,
     GSETTINGS_BACKEND: "memory",
     NO_AT_BRIDGE: "1",
+    // The page's engine takes its options from JSC_ variables (JSC_useSamplingProfiler=1 with
+    // JSC_samplingProfilerPath=DIR writes where its time went; JSC_logGC=1 logs each collection).
+    ...Object.fromEntries(Object.entries(process.env).filter(([k]) => k.startsWith("JSC_"))),
   };
   if (file) env.NODELOOM_TEST_OPEN = file;
   Object.assign(env, extra);
