@@ -201,6 +201,25 @@ describe("editing in the nodeloom window", () => {
     await keys("ctrl+z");
     expect(await documentText()).toBe(first);
 
+    // An edit right after the undo starts from the layout the undo handed back: a child typed
+    // under the restored topic, and every topic stands where a fresh layout of the map puts it.
+    const restored = await topics();
+    await click(restored[middle].x, restored[middle].y);
+    await keys("Tab");
+    xdotool("type", "--delay", "40", "Neu");
+    await keys("Return");
+    expect(Object.values(await topics()).some((topic) => topic.text === "Neu" && topic.parentId === middle)).toBe(true);
+    expect(
+      await host.evaluate<string[]>(`
+        const t = window.nodeloomTest;
+        const doc = t.state().live.document;
+        const fresh = t.layout({ ...doc, nodes: { ...doc.nodes } }).nodes;
+        return Object.keys(doc.nodes).filter((id) => doc.nodes[id].position.dx !== fresh[id].position.dx || doc.nodes[id].position.dy !== fresh[id].position.dy);`),
+    ).toEqual([]);
+    windowScreenshot("Nodeloom", join(screenshotDir, "editing-added-after-undo.png"));
+    while ((await documentText()) !== first && (await host.evaluate<number>(`return window.nodeloomTest.state().live.undoStack.length`)) > 0) await keys("ctrl+z");
+    expect(await documentText()).toBe(first);
+
     // The first child dropped onto the last: undone, then redone.
     const [head, last] = [siblings[0], siblings[siblings.length - 1]];
     const now = await topics();
