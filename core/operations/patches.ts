@@ -28,18 +28,18 @@ export function updateNode(view: EditView, id: string, patch: NodePatch, deps: E
   const node = getNode(view.document, id);
   if (!node) return null;
   const next = withNodes(view.document, [patched(node, patch)]);
-  return { document: affectsLayout(patch) ? relayoutFresh(next, deps, view.document) : unplaced(next, view.document, patch), derivation: replacing(view.document, [id]) };
+  return { document: affectsLayout(patch) ? relayoutFresh(next, deps, view.document) : keepingLayout(next, view.document, patch), derivation: replacing(view.document, [id]) };
 }
 
 /** Overwrites the patch's fields on every topic, root and floating topics included. */
 export function updateAllNodes(view: EditView, patch: NodePatch, deps: EditDeps): Edit {
   const next = mapNodes(view.document, (node) => patched(node, patch));
-  return { document: affectsLayout(patch) ? relayoutFresh(next, deps) : unplaced(next, view.document, patch) };
+  return { document: affectsLayout(patch) ? relayoutFresh(next, deps) : keepingLayout(next, view.document, patch) };
 }
 
 // A patch of fields that neither size nor place a topic (colours, shadow, shape) leaves the layout
 // as it was, and the layout of the document before serves the next edit and its undo.
-function unplaced(next: MapDocument, before: MapDocument, patch: NodePatch): MapDocument {
+function keepingLayout(next: MapDocument, before: MapDocument, patch: NodePatch): MapDocument {
   const placing = Object.hasOwn(patch, "position") || Object.hasOwn(patch, "parentId") || Object.hasOwn(patch, "childIds") || Object.hasOwn(patch, "id");
   if (!placing) shareLayout(next.nodes, before.nodes);
   return next;
