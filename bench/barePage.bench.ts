@@ -1,0 +1,112 @@
+// The floor that Chromium on this machine sets for an edit's frame: a bare page with none of the
+// editor, drawing twenty boxes with the topics' look (border, radius, the two blurred shadows of
+// the shadow token, the selection ring and its 0.15 s fade) and their edges as curves in one SVG,
+// timed the way frames.bench.ts times the editor: a change at the start of a frame until the next
+// frame starts. The changes are what the editor's edits ask of the page: a box added with its
+// edge and the ring moved onto it (an added topic), the box taken away again and the ring moved
+// back (its undo), and the ring moved alone (a selection change); each with and without shadows.
+// If the bare page needs more than a frame, the goal of one frame per edit is beyond the platform
+// for the look the topics must have.
+// Run: npx tsx bench/barePage.bench.ts   (STYLE="css" appends a rule, to try what a style costs)
+import { launchChromium } from "../e2e/harness";
+
+const html = `<!doctype html><html><head><style>
+  html, body { margin: 0; height: 100%; font: 14px sans-serif; background: #f5f5f7; overflow: hidden; }
+  .area { position: absolute; left: 240px; top: 150px; right: 280px; bottom: 30px; overflow: hidden; }
+  .world { position: absolute; left: 0; top: 0; transform: translate(0px, 0px); }
+  .topic { position: absolute; box-sizing: border-box; min-width: 60px; padding: 8px 14px; transform: translate(-50%, -50%);
+    background: #fff; color: #1d1d1f; border: 1.5px solid #007aff; border-radius: 10px; white-space: nowrap;
+    transition: box-shadow 0.15s cubic-bezier(0.4, 0, 0.2, 1); }
+  .shadowed { box-shadow: 0 2px 8px rgba(0,0,0,0.06), 0 8px 24px rgba(0,0,0,0.08); }
+  .selected { box-shadow: 0 0 0 3px rgba(0,122,255,0.35); border-width: 2.5px; }
+  .selected.shadowed { box-shadow: 0 0 0 3px rgba(0,122,255,0.35), 0 2px 8px rgba(0,0,0,0.06), 0 8px 24px rgba(0,0,0,0.08); }
+  svg { position: absolute; left: 0; top: 0; overflow: visible; }
+  path { fill: none; stroke: #007aff; stroke-width: 2.5; }
+</style></head><body><div class="area"><div class="world"><svg width="1" height="1"></svg></div></div></body></html>`;
+
+// Runs inside the page: builds the boxes, then times each change.
+const pageScript = `async (shadows) => {
+  const world = document.querySelector(".world");
+  const svg = document.querySelector("svg");
+  const boxes = [];
+  const box = (x, y, text) => {
+    const el = document.createElement("div");
+    el.className = shadows ? "topic shadowed" : "topic";
+    el.textContent = text;
+    el.style.left = x + "px";
+    el.style.top = y + "px";
+    world.append(el);
+    return el;
+  };
+  const edge = (x1, y1, x2, y2) => {
+    const p = document.createElementNS("http://www.w3.org/2000/svg", "path");
+    const mx = (x1 + x2) / 2;
+    p.setAttribute("d", "M" + x1 + " " + y1 + " C" + mx + " " + y1 + " " + mx + " " + y2 + " " + x2 + " " + y2);
+    svg.append(p);
+    return p;
+  };
+  // A root, four branches and three leaves under each: twenty boxes in the visible area.
+  const root = box(120, 300, "メインテーマ");
+  boxes.push(root);
+  for (let i = 0; i < 4; i++) {
+    const y = 75 + i * 150;
+    boxes.push(box(340, y, "Branch topic " + i));
+    edge(180, 300, 290, y);
+    for (let j = 0; j < 3; j++) {
+      const ly = y - 45 + j * 45;
+      boxes.push(box(560, ly, "Leaf topic " + i + "." + j));
+      edge(390, y, 510, ly);
+    }
+  }
+  const frameStart = () => new Promise((r) => requestAnimationFrame(r));
+  const settle = async () => { for (let i = 0; i < 12; i++) await frameStart(); };
+  const results = {};
+  const frame = async (name, step) => {
+    await frameStart();
+    const start = performance.now();
+    step();
+    await frameStart();
+    (results[name] ??= []).push(performance.now() - start);
+  };
+  const leaf = boxes[boxes.length - 1];
+  let added = null, addedEdge = null;
+  for (let i = 0; i < 30; i++) {
+    leaf.classList.add("selected");
+    await settle();
+    await frame("add a box under a leaf", () => {
+      leaf.classList.remove("selected");
+      added = box(760, 525, "New Topic");
+      added.classList.add("selected");
+      addedEdge = edge(610, 525, 720, 525);
+    });
+    await frame("take it away again", () => {
+      added.remove();
+      addedEdge.remove();
+      leaf.classList.add("selected");
+    });
+    await settle();
+    await frame("move the selection ring", () => {
+      leaf.classList.remove("selected");
+      boxes[1].classList.add("selected");
+    });
+    boxes[1].classList.remove("selected");
+  }
+  const median = (l) => [...l].sort((a, b) => a - b)[l.length >> 1];
+  return Object.entries(results).map(([name, l]) => [name, median(l), Math.max(...l)]);
+}`;
+
+const browser = await launchChromium();
+try {
+  const rows: Record<string, string> = {};
+  for (const shadows of [true, false]) {
+    const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+    await page.setContent(html.replace("</style>", (process.env.STYLE ?? "") + "</style>"));
+    const result = (await page.evaluate(`(${pageScript})(${shadows})`)) as [string, number, number][];
+    for (const [name, median, worst] of result) rows[`${name}${shadows ? "" : ", no shadows"}`] = `${median.toFixed(1)} / ${worst.toFixed(1)}`;
+    await page.close();
+  }
+  console.log("Bare page in Chromium, twenty boxes with the topics' look: frame median / worst (ms)");
+  console.table(rows);
+} finally {
+  await browser.close();
+}
