@@ -7,10 +7,16 @@
 // back (its undo), and the ring moved alone (a selection change); each with and without shadows.
 // If the bare page needs more than a frame, the goal of one frame per edit is beyond the platform
 // for the look the topics must have.
+//
+// REAL=1 measures the same page in the real program's web view instead (the test build under the
+// display in $DISPLAY): the editor is hidden and the boxes are built in its place, so the frames
+// are WebKitGTK's with the program's own settings.
 // Run: npx tsx bench/barePage.bench.ts   (STYLE="css" appends a rule, to try what a style costs)
+//      REAL=1 DISPLAY=:N GSETTINGS_BACKEND=memory npx tsx bench/barePage.bench.ts   (after building nodeloom-test)
 import { launchChromium } from "../e2e/harness";
+import { HostProcess } from "../e2e/smoke/hostProcess";
 
-const html = `<!doctype html><html><head><style>
+const css = `
   html, body { margin: 0; height: 100%; font: 14px sans-serif; background: #f5f5f7; overflow: hidden; }
   .area { position: absolute; left: 240px; top: 150px; right: 280px; bottom: 30px; overflow: hidden; }
   .world { position: absolute; left: 0; top: 0; transform: translate(0px, 0px); }
@@ -22,7 +28,9 @@ const html = `<!doctype html><html><head><style>
   .selected.shadowed { box-shadow: 0 0 0 3px rgba(0,122,255,0.35), 0 2px 8px rgba(0,0,0,0.06), 0 8px 24px rgba(0,0,0,0.08); }
   svg { position: absolute; left: 0; top: 0; overflow: visible; }
   path { fill: none; stroke: #007aff; stroke-width: 2.5; }
-</style></head><body><div class="area"><div class="world"><svg width="1" height="1"></svg></div></div></body></html>`;
+  ${process.env.STYLE ?? ""}`;
+const body = `<div class="area"><div class="world"><svg width="1" height="1"></svg></div></div>`;
+const html = `<!doctype html><html><head><style>${css}</style></head><body>${body}</body></html>`;
 
 // Runs inside the page: builds the boxes, then times each change.
 const pageScript = `async (shadows) => {
@@ -95,18 +103,45 @@ const pageScript = `async (shadows) => {
   return Object.entries(results).map(([name, l]) => [name, median(l), Math.max(...l)]);
 }`;
 
-const browser = await launchChromium();
-try {
-  const rows: Record<string, string> = {};
+type Result = [string, number, number][];
+const rows: Record<string, string> = {};
+const note = (shadows: boolean, result: Result) => {
+  for (const [name, median, worst] of result) rows[`${name}${shadows ? "" : ", no shadows"}`] = `${median.toFixed(1)} / ${worst.toFixed(1)}`;
+};
+
+if (process.env.REAL === "1") {
+  if (!process.env.DISPLAY) throw new Error("REAL=1 runs the real program under the display in $DISPLAY (start an Xvfb)");
   for (const shadows of [true, false]) {
-    const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
-    await page.setContent(html.replace("</style>", (process.env.STYLE ?? "") + "</style>"));
-    const result = (await page.evaluate(`(${pageScript})(${shadows})`)) as [string, number, number][];
-    for (const [name, median, worst] of result) rows[`${name}${shadows ? "" : ", no shadows"}`] = `${median.toFixed(1)} / ${worst.toFixed(1)}`;
-    await page.close();
+    const host = new HostProcess();
+    try {
+      await host.ready();
+      await host.hooksReady(".canvas-area");
+      // The editor hidden, the boxes in its place; the style goes in as a constructed sheet, which
+      // the page's content policy allows where a style element would be refused.
+      await host.evaluate(`
+        for (const child of document.body.children) child.style.display = "none";
+        const sheet = new CSSStyleSheet();
+        sheet.replaceSync(${JSON.stringify(css)});
+        document.adoptedStyleSheets = [sheet];
+        document.body.insertAdjacentHTML("beforeend", ${JSON.stringify(body)});`);
+      note(shadows, await host.evaluate<Result>(`return await (${pageScript})(${shadows});`));
+    } finally {
+      await host.stop();
+    }
+  }
+  console.log("Bare page in the real program's web view, twenty boxes with the topics' look: frame median / worst (ms)");
+} else {
+  const browser = await launchChromium();
+  try {
+    for (const shadows of [true, false]) {
+      const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+      await page.setContent(html);
+      note(shadows, (await page.evaluate(`(${pageScript})(${shadows})`)) as Result);
+      await page.close();
+    }
+  } finally {
+    await browser.close();
   }
   console.log("Bare page in Chromium, twenty boxes with the topics' look: frame median / worst (ms)");
-  console.table(rows);
-} finally {
-  await browser.close();
 }
+console.table(rows);

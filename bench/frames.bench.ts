@@ -1,11 +1,11 @@
 // Frame times in Chromium of every interaction a user repeats on a large map, at 10,000 and 50,000
-// topics (SIZES=…): a pan frame, a zoom frame, a drag frame, renaming one topic, adding and
-// deleting a topic under a leaf and inside a branch of about 1,000 topics, and the undo and redo
-// of each change. Each step runs the command the interface runs (`nodeloomTest.run`) at the start
-// of a frame and is timed until the next frame starts: 16.7 ms when the step and its drawing fit
-// into one frame. Prints the median and the worst frame of each, the median of the synchronous
-// work (command and store) and of that work with React's render and commit beside them, and the
-// time to the first drawing of the map.
+// topics (SIZES=…): a pan frame, a zoom frame, a drag frame, renaming one topic, ending an edit in
+// the edit box, adding and deleting a topic under a leaf and inside a branch of about 1,000 topics,
+// and the undo and redo of each change. Each step runs the command the interface runs
+// (`nodeloomTest.run`) at the start of a frame and is timed until the next frame starts: 16.7 ms
+// when the step and its drawing fit into one frame. Prints the median and the worst frame of each,
+// the median of the synchronous work (command and store) and of that work with React's render and
+// commit beside them, and the time to the first drawing of the map.
 //
 // PROFILE=name records a CPU profile of the page while the named interaction runs (say
 // PROFILE=rename), prints the functions that took the most time by themselves, and writes the
@@ -32,6 +32,11 @@ const PROFILE = process.env.PROFILE ?? "";
 const TRACE = process.env.TRACE ?? "";
 /** SIDEBAR=closed measures with the outline sidebar closed, to tell its share. */
 const SIDEBAR = process.env.SIDEBAR ?? "open";
+/**
+ * STYLE="css" adds a style sheet to the page first (hiding a part of the window, taking away a
+ * look), to tell what that part costs each frame.
+ */
+const STYLE = process.env.STYLE ?? "";
 /** ONLY=pan,zoom measures only the named interactions. */
 const ONLY = (process.env.ONLY ?? "").split(",").filter(Boolean);
 const repo = join(import.meta.dirname, "..");
@@ -42,7 +47,7 @@ const bundle = REAL ? "" : buildBenchBundle(PROFILE ? ["--minify", "false"] : []
 
 // Runs inside the page (passed as text: the TypeScript runner's helpers do not exist there).
 // Every interaction is a list of steps; `measure(name)` starts a tracing window for PROFILE.
-const pageScript = `async (profile, only, sidebar) => {
+const pageScript = `async (profile, only, sidebar, style) => {
   const want = (name) => only.length === 0 || only.includes(name);
   const t = window.nodeloomTest;
   const frameStart = () => new Promise((r) => requestAnimationFrame(r));
@@ -69,6 +74,12 @@ const pageScript = `async (profile, only, sidebar) => {
   const unmark = async (name) => { if (name === profile) { await window.benchTrace(false); } };
 
   if (sidebar === "closed") t.patch(() => ({ sidebarOpen: false }));
+  if (style) {
+    // A constructed sheet, which the real program's content policy allows where a style element is refused.
+    const sheet = new CSSStyleSheet();
+    sheet.replaceSync(style);
+    document.adoptedStyleSheets = [...document.adoptedStyleSheets, sheet];
+  }
   const start = performance.now();
   t.loadMap(window.benchMap, { asIs: true });
   delete window.benchMap;
@@ -120,6 +131,16 @@ const pageScript = `async (profile, only, sidebar) => {
   await mark("rename");
   if (want("rename")) for (let i = 0; i < 20; i++) await frame("rename", () => t.run("updateNode", renamed, { text: "Renamed " + i + (i % 2 ? " topic" : "") }));
   await unmark("rename");
+  // The end of an edit in the edit box (Enter): the box goes and the focus returns to the page.
+  await mark("end an edit");
+  if (want("end an edit")) {
+    for (let i = 0; i < 12; i++) {
+      t.run("beginEditing", renamed);
+      await painted(); await painted();
+      await frame("end an edit", () => t.run("commitEditing"));
+    }
+  }
+  await unmark("end an edit");
 
   // A change, its undo and its redo, then an untimed undo so the map stays the same size.
   const cycle = async (name, id, command) => {
@@ -223,7 +244,7 @@ async function measureInRealProgram(size: number): Promise<PageResult> {
     await host.hooksReady(".canvas-area");
     await sendBenchMap(size, (script) => host.evaluate(script));
     await host.evaluate(`window.benchTrace = async () => undefined;`);
-    return await host.evaluate<PageResult>(`return await (${pageScript})("", ${JSON.stringify(ONLY)}, ${JSON.stringify(SIDEBAR)});`);
+    return await host.evaluate<PageResult>(`return await (${pageScript})("", ${JSON.stringify(ONLY)}, ${JSON.stringify(SIDEBAR)}, ${JSON.stringify(STYLE)});`);
   } finally {
     await host.stop();
   }
@@ -265,7 +286,7 @@ try {
     } else {
       await page.evaluate(() => ((window as any).benchTrace = async () => undefined));
     }
-    const result = (await page.evaluate(`(${pageScript})(${JSON.stringify(PROFILE || TRACE)}, ${JSON.stringify(ONLY)}, ${JSON.stringify(SIDEBAR)})`)) as PageResult;
+    const result = (await page.evaluate(`(${pageScript})(${JSON.stringify(PROFILE || TRACE)}, ${JSON.stringify(ONLY)}, ${JSON.stringify(SIDEBAR)}, ${JSON.stringify(STYLE)})`)) as PageResult;
     if (profile) printProfile(profile, size);
     if (TRACE) printTrace(traceEvents, size);
     printResult(size, result);
