@@ -29,6 +29,13 @@ export function EditBox({ fontSize, fontFamily }: Props) {
     const current = marks.current;
     return () => {
       if (current.timer) clearTimeout(current.timer);
+      // A focused text field taken out of the page costs WebKit some 40 ms more than one that
+      // gave the focus up first, at the end of every edit; the field lets it go before it leaves.
+      // Removal fires no blur, so the blur here must not store the text either.
+      if (document.activeElement === el) {
+        current.cancelled = true;
+        el.blur();
+      }
     };
   }, []);
 

@@ -149,6 +149,20 @@ describe("typing and keys", () => {
     await frames(page);
     expect((await topics(page))[child].text).toBe("計画\nsecond 🚀");
     expect((await live(page)).editing).toBeNull();
+    // The box gave the focus up as it went; the capture box has it again, and typing replaces the title.
+    expect(await page.evaluate(() => document.activeElement?.className)).toBe("capture-box");
+    await page.keyboard.type("Next");
+    await page.keyboard.press("Enter");
+    await frames(page);
+    expect((await topics(page))[child].text).toBe("Next");
+    // Escape leaves the title as it was, also now that the box blurs itself on the way out.
+    await page.mouse.dblclick(c.x, c.y);
+    await frames(page);
+    await page.keyboard.type("dropped");
+    await page.keyboard.press("Escape");
+    await frames(page);
+    expect((await topics(page))[child].text).toBe("Next");
+    expect((await live(page)).editing).toBeNull();
     await page.close();
   });
 
