@@ -31,6 +31,7 @@ import { join } from "node:path";
 import { createInterface } from "node:readline";
 import { layoutDocument } from "../core/layout";
 import { writeNativeDocument } from "../core/nativeFormat";
+import { engineOptions } from "../e2e/smoke/hostProcess";
 import { syntheticMap } from "./synthetic";
 
 const repo = join(import.meta.dirname, "..");
@@ -138,9 +139,7 @@ async function runOnce(display: string, { command, file, env: extra }: Scenario)
     XDG_RUNTIME_DIR: root,
     GSETTINGS_BACKEND: "memory",
     NO_AT_BRIDGE: "1",
-    // The page's engine takes its options from JSC_ variables (JSC_useSamplingProfiler=1 with
-    // JSC_samplingProfilerPath=DIR writes where its time went; JSC_logGC=1 logs each collection).
-    ...Object.fromEntries(Object.entries(process.env).filter(([k]) => k.startsWith("JSC_"))),
+    ...engineOptions(),
   };
   if (file) env.NODELOOM_TEST_OPEN = file;
   Object.assign(env, extra);

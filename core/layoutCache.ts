@@ -103,11 +103,8 @@ export function cacheOf(record: object): LayoutCache | undefined {
  */
 export function cacheAt(record: object): LayoutCache | undefined {
   const version = versions.get(record);
-  if (version === undefined) return undefined;
-  const own = caches.get(record);
-  if (own !== undefined && own.version === version) return own;
-  for (let i = recent.length - 1; i >= 0; i--) if (recent[i].version === version) return recent[i];
-  return undefined;
+  // Every kept cache, the record's own included, is among the few recent ones.
+  return version === undefined ? undefined : recent.find((cache) => cache.version === version);
 }
 
 /** Notes that `record` holds the layout of `base`: an edit changed nothing the layout reads. */
@@ -226,9 +223,9 @@ export function takeSlot(cache: LayoutCache, id: string): number {
       // Grown by half at a time, so a long session of additions copies the arrays rarely.
       const capacity = Math.ceil(cache.width.length * 1.5) + 16;
       for (const name of ARRAYS) cache[name] = grown(cache[name], capacity);
-      cache.placedIn = grownMarks(cache.placedIn, capacity);
-      cache.sizeMark = grownMarks(cache.sizeMark, capacity);
-      cache.placeMark = grownMarks(cache.placeMark, capacity);
+      cache.placedIn = grown(cache.placedIn, capacity);
+      cache.sizeMark = grown(cache.sizeMark, capacity);
+      cache.placeMark = grown(cache.placeMark, capacity);
     }
   }
   cache.ids[slot] = id;
@@ -245,14 +242,8 @@ export function freeSlot(cache: LayoutCache, id: string, slot: number): void {
   cache.placed--;
 }
 
-function grownMarks(array: Uint32Array, capacity: number): Uint32Array {
-  const out = new Uint32Array(capacity);
-  out.set(array);
-  return out;
-}
-
-function grown(array: Float64Array, capacity: number): Float64Array {
-  const out = new Float64Array(capacity);
+function grown<T extends Float64Array | Uint32Array>(array: T, capacity: number): T {
+  const out = (array instanceof Float64Array ? new Float64Array(capacity) : new Uint32Array(capacity)) as T;
   out.set(array);
   return out;
 }

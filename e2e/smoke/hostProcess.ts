@@ -6,6 +6,15 @@ import { createInterface } from "node:readline";
 
 const repo = join(import.meta.dirname, "..", "..");
 /** The test build; NODELOOM_TEST_BINARY points the suite at another one (say, an older build). */
+/**
+ * The JSC_ variables of this process: JavaScriptCore's options, which reach the page's engine, so a
+ * benchmark of the real program can run under its sampling profiler (JSC_useSamplingProfiler=1
+ * JSC_samplingProfilerPath=DIR) or log its collections (JSC_logGC=1).
+ */
+export function engineOptions(): Record<string, string | undefined> {
+  return Object.fromEntries(Object.entries(process.env).filter(([k]) => k.startsWith("JSC_")));
+}
+
 export const testBinary = process.env.NODELOOM_TEST_BINARY ?? join(repo, "build", "host", "nodeloom-test");
 export const productionBinary = join(repo, "build", "host", "nodeloom");
 /** Where the build writes the asset stores' generated sources. */
@@ -83,9 +92,7 @@ export class HostProcess {
         GSETTINGS_BACKEND: "memory",
         NO_AT_BRIDGE: "1",
         MESA_SHADER_CACHE_DISABLE: "true",
-        // JavaScriptCore's options reach the page's engine, so a benchmark of the real program can
-        // run under its sampling profiler (JSC_useSamplingProfiler=1 JSC_samplingProfilerPath=DIR).
-        ...Object.fromEntries(Object.entries(process.env).filter(([k]) => k.startsWith("JSC_"))),
+        ...engineOptions(),
       },
     });
     createInterface({ input: this.child.stdout! }).on("line", (line) => this.onLine(line));
