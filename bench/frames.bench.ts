@@ -81,7 +81,9 @@ const pageScript = `async (profile, only, sidebar, style) => {
     document.adoptedStyleSheets = [...document.adoptedStyleSheets, sheet];
   }
   const start = performance.now();
-  t.loadMap(window.benchMap, { asIs: true });
+  // Laid out as opening a file lays it out, with the page's measurer: the edits then start from
+  // the map as this program shows it, not from positions another measurer computed.
+  t.loadMap(window.benchMap);
   delete window.benchMap;
   await painted(); await painted();
   const firstDrawing = performance.now() - start;

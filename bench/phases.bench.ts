@@ -13,7 +13,8 @@ const PROFILE = process.env.PROFILE === "1";
 const bundle = buildBenchBundle(PROFILE ? ["--minify", "false"] : []);
 
 const pageScript = `async () => {
-  const editor = window.nodeloomTest.spareEditor(window.benchMap);
+  // Laid out with the page's measurer, as opening a file lays a map out.
+  const editor = window.nodeloomTest.spareEditor(window.nodeloomTest.layout(window.benchMap));
   const store = editor.store;
   const t = { run: (...a) => editor.run(...a) };
   store.drawn();

@@ -38,6 +38,21 @@ export function layoutFreshDocument(doc: MapDocument, layoutId: number, measurer
   return layout(doc, layoutId, measurer, true);
 }
 
+/**
+ * Keeps the cache of a run of `doc` for the next edit when that run would move no topic, without
+ * changing the document; true when `doc.nodes` now has a cache. A map opened from a file, or
+ * brought back by undo to a state that no run of this session wrote, has none, and every edit
+ * from it would lay the whole map out again; once it has one, the edit lays out what it changes.
+ */
+export function keepCacheIfSettled(doc: MapDocument, layoutId: number, measurer?: TextMeasurer | null): boolean {
+  const root = getRoot(doc);
+  if (!root || !isTreeLayout(layoutId)) return false;
+  const placed = placeTree(doc, root, positionOf(root), layoutId, measurer, true);
+  if (!placed.cache) return false;
+  keepCache(doc.nodes, placed.cache);
+  return true;
+}
+
 function layout(doc: MapDocument, layoutId: number, measurer: TextMeasurer | null | undefined, fresh: boolean): MapDocument {
   const root = getRoot(doc);
   if (!root) return doc;
@@ -96,6 +111,7 @@ function placeTree(
   origin: NodePosition,
   layoutId: number,
   measurer: TextMeasurer | null | undefined,
+  settledOnly = false,
 ): Placement {
   const horizontal = isHorizontal(layoutId);
   const sign = directionOf(layoutId);
@@ -158,11 +174,21 @@ function placeTree(
   const placement: Placement = horizontal ? { nodes, ids, x: a, y: b } : { nodes, ids, x: b, y: a };
   // Only a sound tree is cached: an incremental run checks the edges an edit touches, which
   // tells nothing about a tree that was broken to begin with.
-  if (sound) {
+  if (sound && !(settledOnly && !settled(placement))) {
     const settings = { layoutId, measurer: measurer ?? null, spacingH, spacingV, rootId: doc.rootId };
     placement.cache = cacheRun(settings, ids, { width: widths, height: heights, extent, band, a, b }, tree.missing);
   }
   return placement;
+}
+
+/** Whether every placed topic already stands where the run placed it. */
+function settled(placement: Placement): boolean {
+  const { nodes, x, y } = placement;
+  for (let i = 0; i < nodes.length; i++) {
+    const old = nodes[i].position as NodePosition | undefined;
+    if (!old || old.dx !== x[i] || old.dy !== y[i]) return false;
+  }
+  return true;
 }
 
 /** The root's tree in breadth-first order, with child lists by index. */

@@ -56,7 +56,7 @@ const soundDocument = fc
   });
 
 const editStep = fc.record({
-  kind: fc.constantFrom("child", "sibling", "delete", "rename", "collapse", "move", "vanish", "return", "undo", "redo", "colour"),
+  kind: fc.constantFrom("child", "sibling", "delete", "rename", "collapse", "move", "vanish", "return", "undo", "redo", "colour", "reload"),
   target: fc.nat(),
   other: fc.nat(),
   text: fc.constantFrom(...TITLES),
@@ -152,6 +152,11 @@ function replay(doc: MapDocument, measurer: TextMeasurer | null, steps: readonly
       }
       to.push(current);
       current = { ...back, nodes };
+      continue;
+    }
+    if (step.kind === "reload") {
+      // The map read back from its text, as when a file is opened: records no run has seen.
+      current = JSON.parse(JSON.stringify(current)) as MapDocument;
       continue;
     }
     const ids = Object.keys(current.nodes);
@@ -273,7 +278,13 @@ describe("layoutAfterChange", () => {
 
   // Each case changes one thing about the run; the incremental answer must give way to a full run.
   it.each<{ name: string; make: (laid: MapDocument) => [MapDocument, MapDocument, string[], number, TextMeasurer | null] }>([
-    { name: "a document no run laid out", make: (laid) => [{ ...laid, nodes: { ...laid.nodes } }, renamed(laid, "a"), ["a"], 0, null] },
+    {
+      name: "a document no run laid out whose topics stand elsewhere",
+      make: (laid) => {
+        const prev = { ...laid, nodes: { ...laid.nodes, a1: { ...laid.nodes.a1, position: { dx: 1, dy: 1 } } } };
+        return [prev, renamed(prev, "a"), ["a"], 0, null];
+      },
+    },
     { name: "another layout id", make: (laid) => [laid, renamed(laid, "a"), ["a"], 2, null] },
     { name: "the radial layout", make: (laid) => [laid, renamed(laid, "a"), ["a"], 4, null] },
     { name: "another measurer", make: (laid) => [laid, renamed(laid, "a"), ["a"], 0, measurer] },
@@ -307,6 +318,16 @@ describe("layoutAfterChange", () => {
     const laid = layoutDocument(buildDocument({ root: ["a", "b"], a: ["a1"] }), 0, null);
     const [prev, next, changed, layoutId, using] = make(laid);
     expect(layoutAfterChange(prev, next, changed, layoutId, using)).toBeNull();
+  });
+
+  it("lays out a map read back from its text once to start from, when its topics stand where a run puts them", () => {
+    const laid = layoutDocument(buildDocument({ root: ["a", "b"], a: ["a1"], b: ["b1", "b2"] }), 0, null);
+    const opened = JSON.parse(JSON.stringify(laid)) as MapDocument;
+    const next = renamed(opened, "b1");
+    const quick = layoutAfterChange(opened, next, ["b1"], 0, null);
+    expect(quick).not.toBeNull();
+    expect(quick!.document).toEqual(layoutFreshDocument({ ...next, nodes: copyRecord(next.nodes) }, 0, null));
+    expect(opened.nodes).toEqual(laid.nodes);
   });
 
   it("keeps going after a run that gave way: the full run leaves what the next one needs", () => {

@@ -6,7 +6,7 @@
 // as the full run, so that both land on the same doubles.
 import { changedIdsSince, rememberChange, topicIn } from "./access";
 import { cacheAt, dropCache, keepCache, keptCaches, noteMissing, RunRecorder, slotOf, type LayoutCache } from "./layoutCache";
-import { directionOf, EDGE_GAP_HORIZONTAL, EDGE_GAP_VERTICAL, isHorizontal, isTreeLayout, positionOf, spacing, withPosition } from "./layout";
+import { directionOf, EDGE_GAP_HORIZONTAL, EDGE_GAP_VERTICAL, isHorizontal, isTreeLayout, keepCacheIfSettled, positionOf, spacing, withPosition } from "./layout";
 import { childList, TreeScan } from "./layoutMembership";
 import { layoutSizeOf, type TextMeasurer } from "./metrics";
 import type { MapDocument, MapNode } from "./model";
@@ -15,6 +15,8 @@ import { setOwn } from "./subtree";
 const NONE: readonly unknown[] = [];
 /** Below this many changed topics the run is always worth trying, whatever the map's size. */
 const FEW_CHANGES = 64;
+/** Records found to hold positions that a full run would change, so not to be laid out again to see. */
+const unsettled = new WeakSet<object>();
 
 /** A layout computed from the previous one, and the topics whose position it changed. */
 export interface IncrementalLayout {
@@ -39,7 +41,12 @@ export function layoutAfterChange(
   const prevNodes = prev.nodes as unknown;
   const after = next.nodes as unknown;
   if (typeof prevNodes !== "object" || prevNodes === null || typeof after !== "object" || after === null || after === prevNodes) return null;
-  const found = cacheFor(prevNodes, changed);
+  let found = cacheFor(prevNodes, changed);
+  if (found === null && !unsettled.has(prevNodes)) {
+    // Tried once per record: a map whose topics stand elsewhere stays so until an edit lays it out.
+    if (keepCacheIfSettled(prev, layoutId, measurer)) found = cacheFor(prevNodes, changed);
+    else unsettled.add(prevNodes);
+  }
   if (found === null) return null;
   const { cache, before, ids } = found;
   if (!fits(cache, next, layoutId, measurer) || ids.size > changeLimit(cache)) return null;
