@@ -5,16 +5,17 @@ import { join } from "node:path";
 import { createInterface } from "node:readline";
 
 const repo = join(import.meta.dirname, "..", "..");
-/** The test build; NODELOOM_TEST_BINARY points the suite at another one (say, an older build). */
 /**
- * The JSC_ variables of this process: JavaScriptCore's options, which reach the page's engine, so a
- * benchmark of the real program can run under its sampling profiler (JSC_useSamplingProfiler=1
- * JSC_samplingProfilerPath=DIR) or log its collections (JSC_logGC=1).
+ * The JSC_ and WEBKIT_ variables of this process: JavaScriptCore's and WebKit's options, which
+ * reach the page's engine, so a benchmark of the real program can run under its sampling profiler
+ * (JSC_useSamplingProfiler=1 JSC_samplingProfilerPath=DIR), log its collections (JSC_logGC=1) or
+ * try another way of painting (WEBKIT_DISABLE_COMPOSITING_MODE=1, say).
  */
 export function engineOptions(): Record<string, string | undefined> {
-  return Object.fromEntries(Object.entries(process.env).filter(([k]) => k.startsWith("JSC_")));
+  return Object.fromEntries(Object.entries(process.env).filter(([k]) => k.startsWith("JSC_") || k.startsWith("WEBKIT_")));
 }
 
+/** The test build; NODELOOM_TEST_BINARY points the suite at another one (say, an older build). */
 export const testBinary = process.env.NODELOOM_TEST_BINARY ?? join(repo, "build", "host", "nodeloom-test");
 export const productionBinary = join(repo, "build", "host", "nodeloom");
 /** Where the build writes the asset stores' generated sources. */
