@@ -1,7 +1,7 @@
 // Frame times in Chromium of every interaction a user repeats on a large map, at 10,000 and 50,000
 // topics (SIZES=…): a pan frame, a zoom frame, a drag frame, renaming one topic, ending an edit in
-// the edit box, adding and deleting a topic under a leaf and inside a branch of about 1,000 topics,
-// and the undo and redo of each change. Each step runs the command the interface runs
+// the edit box, storing a title typed over a topic, adding and deleting a topic under a leaf and
+// inside a branch of about 1,000 topics, and the undo and redo of each change. Each step runs the command the interface runs
 // (`nodeloomTest.run`) at the start of a frame and is timed until the next frame starts: 16.7 ms
 // when the step and its drawing fit into one frame. Prints the median and the worst frame of each,
 // the median of the synchronous work (command and store) and of that work with React's render and
@@ -143,6 +143,18 @@ const pageScript = `async (profile, only, sidebar, style) => {
     }
   }
   await unmark("end an edit");
+  // A title typed over the selected topic and stored with Enter: the text goes in and the box empties.
+  await mark("store a typed title");
+  if (want("store a typed title")) {
+    for (let i = 0; i < 12; i++) {
+      t.run("select", [renamed]);
+      await painted(); await painted();
+      t.run("typeInCapture", "Typed " + i, false);
+      await painted(); await painted();
+      await frame("store a typed title", () => t.run("captureCommit"));
+    }
+  }
+  await unmark("store a typed title");
 
   // A change, its undo and its redo, then an untimed undo so the map stays the same size.
   const cycle = async (name, id, command) => {

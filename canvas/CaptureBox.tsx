@@ -1,4 +1,4 @@
-import { useEffect, useRef, type CSSProperties, type KeyboardEvent } from "react";
+import { useEffect, useLayoutEffect, useRef, type CSSProperties, type KeyboardEvent } from "react";
 import { JUST_COMPOSED_MS } from "./EditBox";
 import { useEditor, useEditorObject } from "./useEditor";
 
@@ -33,7 +33,30 @@ export function CaptureBox({ fontSize, fontFamily, topicId }: Props) {
   const text = useEditor((s) => s.typing.capture);
   const showing = useEditor((s) => s.typing.capture !== "" || s.typing.composing);
   const ref = useRef<HTMLInputElement>(null);
-  const marks = useRef({ composing: false, justComposed: false, timer: 0 as ReturnType<typeof setTimeout> | 0 });
+  const marks = useRef({ composing: false, justComposed: false, refocusing: false, timer: 0 as ReturnType<typeof setTimeout> | 0 });
+
+  // The field's text follows the store's; typing changes both alike, so this writes only when the
+  // store changed it (emptied after Enter or Escape, say). WebKit spends some 25 ms more on a
+  // focused field whose text is changed by script than on one that is blurred first and focused
+  // again, so such a field is written unfocused. Never during a composition, which a blur ends.
+  useLayoutEffect(() => {
+    const el = ref.current;
+    if (el === null || el.value === text) return;
+    const m = marks.current;
+    const refocus = document.activeElement === el && el.value !== "" && !m.composing;
+    if (refocus) {
+      m.refocusing = true;
+      el.blur();
+    }
+    try {
+      el.value = text;
+    } finally {
+      if (refocus) {
+        el.focus({ preventScroll: true });
+        m.refocusing = false;
+      }
+    }
+  }, [text]);
 
   useEffect(() => {
     if (topicId === null) return;
@@ -74,7 +97,6 @@ export function CaptureBox({ fontSize, fontFamily, topicId }: Props) {
       ref={ref}
       className="capture-box"
       readOnly={topicId === null}
-      value={text}
       spellCheck={false}
       autoComplete="off"
       style={style}
@@ -94,7 +116,9 @@ export function CaptureBox({ fontSize, fontFamily, topicId }: Props) {
         m.timer = setTimeout(() => (m.justComposed = false), JUST_COMPOSED_MS);
         editor.run("typeInCapture", e.currentTarget.value, false);
       }}
-      onBlur={() => editor.run("captureCommit")}
+      onBlur={() => {
+        if (!marks.current.refocusing) editor.run("captureCommit");
+      }}
     />
   );
 }

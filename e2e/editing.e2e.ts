@@ -82,6 +82,14 @@ describe("typing and keys", () => {
     await frames(page);
     let all = await topics(page);
     expect(Object.values(all).map((t) => t.text).sort()).toEqual(["Hello", "メインテーマ"]);
+    // The box is emptied for the next title and keeps the focus, after Enter and after Escape alike.
+    const focused = () => page.evaluate(() => [document.activeElement?.className, (document.activeElement as HTMLInputElement).value]);
+    expect(await focused()).toEqual(["capture-box", ""]);
+    await page.keyboard.type("Bye");
+    await page.keyboard.press("Escape");
+    await frames(page);
+    expect(await focused()).toEqual(["capture-box", ""]);
+    expect(Object.values(await topics(page)).map((t) => t.text).sort()).toEqual(["Hello", "メインテーマ"]);
     await page.keyboard.press("Enter");
     await frames(page);
     expect(Object.keys(await topics(page))).toHaveLength(3);
