@@ -40,9 +40,10 @@ export function layoutFreshDocument(doc: MapDocument, layoutId: number, measurer
 
 /**
  * Keeps the cache of a run of `doc` for the next edit when that run would move no topic, without
- * changing the document; true when `doc.nodes` now has a cache. A map opened from a file, or
- * brought back by undo to a state that no run of this session wrote, has none, and every edit
- * from it would lay the whole map out again; once it has one, the edit lays out what it changes.
+ * changing the document; true when `doc.nodes` now has a cache. A record no run of this session
+ * wrote (a state of a history restored from a backup, brought back by undo) or whose cache was let
+ * go has none, and every edit from it would lay the whole map out again; once it has one, the edit
+ * lays out what it changes.
  */
 export function keepCacheIfSettled(doc: MapDocument, layoutId: number, measurer?: TextMeasurer | null): boolean {
   const root = getRoot(doc);

@@ -28,8 +28,8 @@ export interface IncrementalLayout {
  * What `layoutFreshDocument(next, layoutId, measurer)` answers, found from the run that laid out
  * `prev`: `next.nodes` holds `prev`'s topics except those named in `changed` (replaced, added or
  * removed) and is written into. Null when that cannot be told cheaply (no run of `prev` with this
- * layout, measurer and spacing is known, the root moved, the tree is broken, the radial layout,
- * too many changes); the caller then lays the map out in full.
+ * layout, measurer and spacing is known and a run of it would move topics, the root moved, the tree
+ * is broken, the radial layout, too many changes); the caller then lays the map out in full.
  */
 export function layoutAfterChange(
   prev: MapDocument,
