@@ -235,6 +235,19 @@ describe("dragging topics", () => {
     expect(t.state().live.undoStack).toHaveLength(1);
   });
 
+  it("moves a topic whose id is a name records inherit (\"__proto__\") like any other", () => {
+    // Read from a text, as a file gives it: the member is the record's own.
+    const text = JSON.stringify(buildDocument({ root: ["p", "b"], p: ["c"] })).replaceAll('"p"', '"__proto__"');
+    const t = setup(layoutDocument(JSON.parse(text) as MapDocument, 0));
+    const before = t.node("c").position;
+    t.drag("root", 100, 0);
+    const nodes = t.state().live.document.nodes;
+    expect(Object.getPrototypeOf(nodes)).toBe(Object.prototype);
+    expect(Object.keys(nodes).sort()).toEqual(["__proto__", "b", "c", "root"]);
+    expect(nodes.c.position).toEqual({ dx: before.dx + 100, dy: before.dy });
+    expect(t.node("__proto__").position.dx).toBe(nodes.c.position.dx - 200);
+  });
+
   it("drops a three-topic selection far from everything back into its laid-out places", () => {
     const t = setup();
     t.click("a1");
