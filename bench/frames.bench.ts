@@ -1,7 +1,8 @@
 // Frame times in Chromium of every interaction a user repeats on a large map, at 10,000 and 50,000
-// topics (SIZES=…): a pan frame, a zoom frame, a drag frame, renaming one topic, ending an edit in
-// the edit box, storing a title typed over a topic, adding and deleting a topic under a leaf and
-// inside a branch of about 1,000 topics, and the undo and redo of each change. Each step runs the command the interface runs
+// topics (SIZES=…): a pan frame, a zoom frame, a drag frame, a selection change, renaming one
+// topic, ending an edit in the edit box, storing a title typed over a topic, adding and deleting a
+// topic under a leaf and inside a branch of about 1,000 topics, and the undo and redo of each
+// change. Each step runs the command the interface runs
 // (`nodeloomTest.run`) at the start of a frame and is timed until the next frame starts: 16.7 ms
 // when the step and its drawing fit into one frame. Prints the median and the worst frame of each,
 // the median of the synchronous work (command and store) and of that work with React's render and
@@ -130,6 +131,18 @@ const pageScript = `async (profile, only, sidebar, style) => {
   }
 
   await centreOn(renamed);
+  // A click from one topic to its neighbour and back: the ring moves, the panel and outline follow.
+  await mark("select");
+  if (want("select")) {
+    const siblings = doc().nodes[doc().nodes[renamed].parentId].childIds;
+    const other = siblings.find((id) => id !== renamed) ?? renamed;
+    // Clicks come a few frames apart, never in consecutive frames.
+    for (let i = 0; i < 20; i++) {
+      for (let k = 0; k < 4; k++) await frameStart();
+      await frame("select", () => t.run("select", [i % 2 ? renamed : other]));
+    }
+  }
+  await unmark("select");
   await mark("rename");
   if (want("rename")) for (let i = 0; i < 20; i++) await frame("rename", () => t.run("updateNode", renamed, { text: "Renamed " + i + (i % 2 ? " topic" : "") }));
   await unmark("rename");
