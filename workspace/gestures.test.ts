@@ -239,13 +239,12 @@ describe("dragging topics", () => {
     // Read from a text, as a file gives it: the member is the record's own.
     const text = JSON.stringify(buildDocument({ root: ["p", "b"], p: ["c"] })).replaceAll('"p"', '"__proto__"');
     const t = setup(layoutDocument(JSON.parse(text) as MapDocument, 0));
-    const before = t.node("c").position;
+    const before = [t.node("__proto__").position, t.node("c").position];
     t.drag("root", 100, 0);
     const nodes = t.state().live.document.nodes;
     expect(Object.getPrototypeOf(nodes)).toBe(Object.prototype);
     expect(Object.keys(nodes).sort()).toEqual(["__proto__", "b", "c", "root"]);
-    expect(nodes.c.position).toEqual({ dx: before.dx + 100, dy: before.dy });
-    expect(t.node("__proto__").position.dx).toBe(nodes.c.position.dx - 200);
+    expect([t.node("__proto__").position, nodes.c.position]).toEqual(before.map((p) => ({ dx: p.dx + 100, dy: p.dy })));
   });
 
   it("drops a three-topic selection far from everything back into its laid-out places", () => {
