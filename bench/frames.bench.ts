@@ -2,11 +2,11 @@
 // topics (SIZES=…): a pan frame, a zoom frame, a drag frame, a selection change, renaming one
 // topic, ending an edit in the edit box, storing a title typed over a topic, adding and deleting a
 // topic under a leaf and inside a branch of about 1,000 topics, and the undo and redo of each
-// change. Each step runs the command the interface runs
-// (`nodeloomTest.run`) at the start of a frame and is timed until the next frame starts: 16.7 ms
-// when the step and its drawing fit into one frame. Prints the median and the worst frame of each,
-// the median of the synchronous work (command and store) and of that work with React's render and
-// commit beside them, and the time to the first drawing of the map.
+// change. Each step runs the command the interface runs (`nodeloomTest.run`) at the start of a
+// frame and is timed until the next frame starts: 16.7 ms when the step and its drawing fit into
+// one frame. Prints the median and the worst frame of each, the median of the synchronous work
+// (command and store) and of that work with React's render and commit beside them, and the time
+// to the first drawing of the map (which includes the layout that opening a file runs).
 //
 // PROFILE=name records a CPU profile of the page while the named interaction runs (say
 // PROFILE=rename), prints the functions that took the most time by themselves, and writes the

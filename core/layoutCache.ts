@@ -236,7 +236,8 @@ export function takeSlot(cache: LayoutCache, id: string): number {
 
 /** Gives up the slot of a topic that left the tree. */
 export function freeSlot(cache: LayoutCache, id: string, slot: number): void {
-  cache.slots.delete(id);
+  // Going back across a run, the topic may hold another slot already: only this one goes.
+  if (cache.slots.get(id) === slot) cache.slots.delete(id);
   cache.ids[slot] = undefined;
   cache.free.push(slot);
   cache.placed--;
@@ -395,20 +396,13 @@ function cross(cache: LayoutCache, log: RunLog): void {
     const took = members[k] === 1;
     const id = members[k + 1] as string;
     const s = members[k + 2] as number;
-    if (took === back) vacate(cache, id, s);
+    if (took === back) freeSlot(cache, id, s);
     else occupy(cache, id, s);
   }
   log.forward = !back;
 }
 
-// A slot emptied or filled again by stepping across a run.
-function vacate(cache: LayoutCache, id: string, s: number): void {
-  if (cache.slots.get(id) === s) cache.slots.delete(id);
-  cache.ids[s] = undefined;
-  cache.free.push(s);
-  cache.placed--;
-}
-
+// A slot filled again by stepping across a run.
 function occupy(cache: LayoutCache, id: string, s: number): void {
   const at = cache.free.lastIndexOf(s);
   if (at >= 0) cache.free.splice(at, 1);

@@ -7,7 +7,7 @@
 import { changedIdsSince, rememberChange, topicIn } from "./access";
 import { cacheAt, dropCache, keepCache, keptCaches, noteMissing, RunRecorder, slotOf, type LayoutCache } from "./layoutCache";
 import { directionOf, EDGE_GAP_HORIZONTAL, EDGE_GAP_VERTICAL, isHorizontal, isTreeLayout, keepCacheIfSettled, positionOf, spacing, withPosition } from "./layout";
-import { childList, TreeScan } from "./layoutMembership";
+import { childList, childrenOf, TreeScan } from "./layoutMembership";
 import { layoutSizeOf, type TextMeasurer } from "./metrics";
 import type { MapDocument, MapNode } from "./model";
 import { setOwn } from "./subtree";
@@ -325,12 +325,6 @@ class Relayout {
     for (let k = chain.length - 1; k >= 0; k--) memo.set(chain[k], ++depth);
     return memo.get(start) ?? depth;
   }
-}
-
-/** A placed topic's children as the layout reads them: none while it is collapsed. */
-function childrenOf(node: MapNode): readonly unknown[] {
-  const listed = node.isCollapsed ? NONE : (node.childIds as unknown);
-  return Array.isArray(listed) ? listed : NONE;
 }
 
 /** Topics marked for their extents to be summed again, by depth. */

@@ -177,12 +177,9 @@ export class TreeScan {
 
   /** The children the old tree placed under `id`. */
   private oldChildren(id: string): string[] {
-    const node = this.before[id];
-    const listed = node.isCollapsed ? NONE : (node.childIds as unknown);
-    if (!Array.isArray(listed)) return [];
     const out: string[] = [];
-    for (const childId of listed) {
-      if (this.hasSlot(childId) && topicIn(this.before, childId)?.parentId === id) out.push(childId);
+    for (const childId of childrenOf(this.before[id])) {
+      if (typeof childId === "string" && this.hasSlot(childId) && topicIn(this.before, childId)?.parentId === id) out.push(childId);
     }
     return out;
   }
@@ -201,7 +198,11 @@ export class TreeScan {
 
 /** The children a placed topic lists in the new tree (none when collapsed). */
 export function childList(nodes: Record<string, MapNode>, id: string): readonly unknown[] {
-  const node = nodes[id];
+  return childrenOf(nodes[id]);
+}
+
+/** A placed topic's children as the layout reads them: none while it is collapsed. */
+export function childrenOf(node: MapNode): readonly unknown[] {
   const listed = node.isCollapsed ? NONE : (node.childIds as unknown);
   return Array.isArray(listed) ? listed : NONE;
 }
