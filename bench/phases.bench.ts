@@ -29,19 +29,21 @@ const pageScript = `async () => {
     time(name + ": outline", () => store.outlineRows());
     time(name + ": drawn", () => store.drawn());
   };
+  // An untimed step, after which the views ask for their data as drawing the window would.
+  const settle = (f) => { f(); store.visibleTopics(); store.cullIndex(); store.outlineRows(); store.drawn(); };
   for (let i = 0; i < 30; i++) {
     for (const [name, id] of [["leaf", leaf], ["branch", branch]]) {
       t.run("select", [id]);
       step(name + " add", () => t.run("addChild"));
       step(name + " undo", () => t.run("undo"));
       step(name + " redo", () => t.run("redo"));
-      t.run("undo");
+      settle(() => t.run("undo"));
     }
     t.run("select", [leaf]);
     step("delete leaf", () => t.run("deleteNode"));
     step("delete leaf undo", () => t.run("undo"));
     step("delete leaf redo", () => t.run("redo"));
-    t.run("undo");
+    settle(() => t.run("undo"));
     step("rename", () => t.run("updateNode", renamed, { text: "Renamed " + i }));
     await new Promise((r) => setTimeout(r, 0));
   }

@@ -753,8 +753,22 @@ export function createCullIndexer(changedTopics: ChangedTopics = compareTopics):
   let lastTopics: readonly MapNode[] | null = null;
   let last: CullIndex | null = null;
   let lastParts: IndexParts | null = null;
+  // The index before the last one, while its arrays are still its own (a patch writes into the
+  // arrays of the parts it patches): undo and redo step between two documents and their lists.
+  let earlier: { doc: MapDocument; topics: readonly MapNode[]; index: CullIndex; parts: IndexParts } | null = null;
   return (doc, topics) => {
     if (doc === lastDoc && topics === lastTopics && last) return last;
+    if (earlier !== null && doc === earlier.doc && topics === earlier.topics && earlier.parts.buffers.generation === earlier.parts.generation) {
+      const back = earlier;
+      earlier = lastDoc && lastTopics && last && lastParts ? { doc: lastDoc, topics: lastTopics, index: last, parts: lastParts } : null;
+      lastDoc = back.doc;
+      lastTopics = back.topics;
+      last = back.index;
+      lastParts = back.parts;
+      // The next build goes into the other set of arrays, leaving these whole.
+      turn = lastParts.buffers === sets[0] ? 0 : 1;
+      return last;
+    }
     let patched: IndexParts | null = null;
     const splice = spliceOf(topics);
     if (splice !== undefined && splice.before === lastTopics && lastParts && lastDoc && sameLineWidth(lastDoc, doc)) {
@@ -764,6 +778,7 @@ export function createCullIndexer(changedTopics: ChangedTopics = compareTopics):
       const changed = lastParts && lastDoc && lastTopics ? patchable(lastDoc, doc, lastTopics, topics, changedTopics) : null;
       patched = changed && lastParts ? patchParts(lastParts, doc, topics, changed) : null;
     }
+    earlier = lastDoc && lastTopics && last && lastParts ? { doc: lastDoc, topics: lastTopics, index: last, parts: lastParts } : null;
     if (patched) {
       lastParts = patched;
     } else {

@@ -102,10 +102,13 @@ describe.each([false, true])("patched visible topics and cull index (changes not
     const outline = createOutlineRows();
     const first = indexer(base, visible(base, null));
     outline(base);
-    // Two steps: the edit, and the edit of the edited document, so a patch also starts from a patch.
-    let doc = base;
-    for (let step = 0; step < 2; step++) {
-      doc = step === 0 ? change(doc) : edit(doc, "D", at(300 * step, 9000));
+    // Two steps: the edit, and the edit of the edited document, so a patch also starts from a patch;
+    // then back and forth between the three documents, as undo and redo hand them back.
+    const docs = [base];
+    docs.push(change(docs[0]));
+    docs.push(edit(docs[1], "D", at(300, 9000)));
+    docs.push(edit(docs[0], "D", at(-300, 9000)));
+    for (const doc of [docs[1], docs[2], docs[1], docs[0], docs[3], docs[0], docs[1], docs[2], docs[1], docs[0], docs[1], docs[2]]) {
       const topics = visible(doc, focus);
       const full = visibleTopics(doc, focus);
       expect(topics).toEqual(full);

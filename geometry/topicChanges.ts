@@ -70,7 +70,9 @@ export function createChangedTopics(): ChangedTopics {
 function describe(prev: MapDocument, next: MapDocument): TreeChange | null {
   if (prev.rootId !== next.rootId) return null;
   if (prev.nodes === next.nodes) return { changed: new Map(), pivot: null };
-  const listed = changedIdsSince(prev.nodes, next.nodes, 2 * changeLimit(next));
+  // Undo hands back an older record itself: then the newer one knows what it changed.
+  const limit = 2 * changeLimit(next);
+  const listed = changedIdsSince(prev.nodes, next.nodes, limit) ?? changedIdsSince(next.nodes, prev.nodes, limit);
   if (listed !== null) return describeListed(prev, next, listed);
   const changed = compare(prev, next);
   return changed === null ? null : { changed, pivot: null };

@@ -428,6 +428,11 @@ export function createVisibleTopics(changedTopics: ChangedTopics = compareTopics
   let lastDoc: MapDocument | null = null;
   let lastFocus: string | null = null;
   let last: MapNode[] = [];
+  // The answer before the last one: undo hands the document before an edit back itself, and redo
+  // the one after it, so stepping back and forth finds each list again.
+  let earlierDoc: MapDocument | null = null;
+  let earlierFocus: string | null = null;
+  let earlier: MapNode[] = [];
   const patcher = new RecordPatcher();
   return (doc, focusId) => {
     if (doc === lastDoc && focusId === lastFocus) return last;
@@ -435,6 +440,15 @@ export function createVisibleTopics(changedTopics: ChangedTopics = compareTopics
     // A change inside one branch replaces that branch's block; without focus, which hides topics
     // by where they stand rather than by the tree alone.
     const change = lastDoc !== null && focusId === lastFocus ? listChange(changedTopics, lastDoc, doc, focusId === null) : null;
+    if (change === null && doc === earlierDoc && focusId === earlierFocus) {
+      // Too much changed to patch, and the list is at hand: the two swap places. (A patched list
+      // costs less to find places in than one taken back, so a small change is patched anyway.)
+      [earlier, last] = [last, earlier];
+      [earlierDoc, lastDoc] = [lastDoc, earlierDoc];
+      [earlierFocus, lastFocus] = [lastFocus, earlierFocus];
+      patcher.rebuilt(last);
+      return last;
+    }
     // Records only, or a pivot hidden with its whole branch: the list stays, with the new records.
     const blocks = change === null || change.pivot === null ? "unlisted" : branchBlocks(patcher, last, lastDoc!, doc, change.pivot, visibleBlock);
     if (change === null || blocks === null) next = null;
@@ -444,6 +458,9 @@ export function createVisibleTopics(changedTopics: ChangedTopics = compareTopics
       next = visibleTopics(doc, focusId);
       patcher.rebuilt(next);
     }
+    earlier = last;
+    earlierDoc = lastDoc;
+    earlierFocus = lastFocus;
     last = next;
     lastDoc = doc;
     lastFocus = focusId;
@@ -466,7 +483,13 @@ export function createOutlineRows(changedTopics: ChangedTopics = compareTopics):
   const patcher = new RecordPatcher();
   return (doc) => {
     if (doc === lastDoc) return last;
-    if (doc === earlierDoc) return earlier;
+    if (doc === earlierDoc) {
+      // The two swap places, so that undo and redo, which step between two documents, find both.
+      [earlier, last] = [last, earlier];
+      [earlierDoc, lastDoc] = [lastDoc, earlierDoc];
+      patcher.rebuilt(last.nodes);
+      return last;
+    }
     let next: OutlineRows | null = null;
     const change = lastDoc !== null ? listChange(changedTopics, lastDoc, doc, true) : null;
     // Records only, or a pivot without a row (a floating topic's, whose branch has no rows):

@@ -121,6 +121,27 @@ describe("undo and redo", () => {
     }
     expect(new Set(texts.slice(1)).size).toBe(1);
   });
+
+  it("hand back the very documents of the last step, and equal copies of older ones", () => {
+    const d = createDriver(threeChildren());
+    const first = d.doc;
+    d.select("n_2").deleteNode();
+    const second = d.doc;
+    d.select("n_1").updateNode("n_1", { text: "Renamed" });
+    const third = d.doc;
+    // Undo right after an edit, and redo right after that undo, step between the two documents
+    // themselves, as often as they alternate.
+    for (let i = 0; i < 3; i++) {
+      d.undo();
+      expect(d.doc).toBe(second);
+      d.redo();
+      expect(d.doc).toBe(third);
+    }
+    d.undo().undo();
+    expect(d.text()).toBe(text(first));
+    d.redo().redo();
+    expect(d.text()).toBe(text(third));
+  });
 });
 
 describe("commitFromSnapshot", () => {

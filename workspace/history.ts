@@ -27,6 +27,33 @@ function noteLayouts(entry: HistoryEntry, recorded: MapDocument, anchor: MapDocu
   return entry;
 }
 
+// The exact documents that the newest entry of each stack restores. A step rebuilds its document
+// as a copy, and after an edit that moved most of the map that copy costs a new record for every
+// moved topic, which the views, the layout and the session writer then take for changes and go
+// through again. Undo right after an edit, and redo right after an undo, hand the document itself
+// back instead. Only the top entry of each stack keeps one, so history holds at most two documents
+// besides the current one; the others still restore through their steps.
+const keptDocuments = new WeakMap<object, MapDocument>();
+// The entry that undoes a step which was just taken: stepping back and forth between two documents
+// then makes no new entry and compares no map.
+const inverses = new WeakMap<object, HistoryEntry>();
+// What an edit replaced in the record an entry is anchored to (its `RecordDerivation`), for that
+// record: the entry that takes the edit back again then compares only those topics field by field,
+// and the thousands a layout moved by their coordinates.
+const entryEdits = new WeakMap<object, { readonly anchor: object; readonly replaced: ReadonlySet<string> }>();
+
+// `entry`, newly on top of `stack`, keeps `restores`, the document it gives back; the entry it
+// covers lets its document, its inverse and its edit go, which only the top entry uses.
+function keepTop(stack: readonly HistoryEntry[], entry: HistoryEntry, restores: MapDocument): void {
+  const below = stack[stack.length - 1];
+  if (below !== undefined && typeof below !== "string") {
+    keptDocuments.delete(below);
+    inverses.delete(below);
+    entryEdits.delete(below);
+  }
+  if (typeof entry !== "string") keptDocuments.set(entry, restores);
+}
+
 /** The part of the live state that history reads and writes. */
 export type HistoryState = Pick<LiveState, "document" | "historyBase" | "isSaved" | "savedAt" | "undoStack" | "redoStack">;
 
@@ -55,9 +82,13 @@ export function commitDocument<S extends HistoryState>(state: S, next: MapDocume
   // The entry recorded here is the current document, so the one below it must restore on top of
   // that document, also when a drag has moved it away from the anchor. Redo is emptied anyway.
   const undoStack = reanchorTop(state.undoStack, state.historyBase, state.document);
+  const entry = makeStep(state.document, cleaned, hint);
+  noteLayouts(entry, state.document, cleaned);
+  keepTop(undoStack, entry, state.document);
+  if (hint !== undefined && hint.base === state.document.nodes) entryEdits.set(entry, { anchor: cleaned.nodes, replaced: hint.replaced });
   return {
     ...state,
-    undoStack: [...undoStack, noteLayouts(makeStep(state.document, cleaned, hint), state.document, cleaned)],
+    undoStack: [...undoStack, entry],
     redoStack: [],
     document: cleaned,
     historyBase: cleaned,
@@ -116,7 +147,11 @@ function pushSnapshot(
   // new entry share every topic the drag did not move. A text is compared as text: writing the
   // map costs less than reading it back and comparing the two.
   const equal = typeof snapshot === "string" ? snapshot === writeNativeDocument(base) : snapshot === base || sameDocumentJson(snapshot, base);
-  if (equal) return [...stack, noteLayouts(makeStep(base, anchor, hint), base, anchor)];
+  if (equal) {
+    const entry = noteLayouts(makeStep(base, anchor, hint), base, anchor);
+    keepTop(stack, entry, base);
+    return [...stack, entry];
+  }
   let recorded: MapDocument = snapshot as MapDocument;
   if (typeof snapshot === "string") {
     try {
@@ -127,7 +162,10 @@ function pushSnapshot(
       return [...standAloneTop(stack, base), snapshot];
     }
   }
-  return [...reanchorTop(stack, base, recorded), makeStep(recorded, anchor, hint)];
+  const below = reanchorTop(stack, base, recorded);
+  const entry = makeStep(recorded, anchor, hint);
+  keepTop(below, entry, recorded);
+  return [...below, entry];
 }
 
 /**
@@ -149,23 +187,40 @@ function step<S extends HistoryState>(state: S, from: "undoStack" | "redoStack",
   let restored: MapDocument;
   let inverse: HistoryEntry;
   const entry = state[from][state[from].length - 1];
-  try {
-    ({ document: restored, inverse } = restoreWithInverse(entry, state.historyBase));
-  } catch {
-    // A damaged entry abandons the step: the original state, stacks included, stays.
-    return state;
+  // Kept documents and inverses belong to the anchor: a drag that moved topics since leaves them.
+  const settled = state.historyBase === state.document;
+  const kept = settled ? keptDocuments.get(entry as object) : undefined;
+  if (kept !== undefined) {
+    restored = kept;
+    const edit = entryEdits.get(entry as object);
+    const hint = edit !== undefined && edit.anchor === state.document.nodes ? { base: state.document.nodes, replaced: edit.replaced } : undefined;
+    inverse = inverses.get(entry as object) ?? makeStep(state.document, kept, hint);
+  } else {
+    try {
+      ({ document: restored, inverse } = restoreWithInverse(entry, state.historyBase));
+    } catch {
+      // A damaged entry abandons the step: the original state, stacks included, stays.
+      return state;
+    }
   }
   const layouts = typeof entry === "string" ? undefined : entryLayouts.get(entry);
-  if (layouts !== undefined && state.historyBase === state.document && typeof inverse !== "string") {
+  if (layouts !== undefined && settled && typeof inverse !== "string") {
     adoptLayout(restored.nodes, state.document.nodes, layouts[0]);
     entryLayouts.set(inverse, [layouts[1], layouts[0]]);
   }
   // During a drag the entry pushed is the current document rather than the anchor, and the
   // entry it covers must restore on top of that document.
-  const onto =
-    state.historyBase === state.document
-      ? [...state[to], inverse]
-      : [...reanchorTop(state[to], state.historyBase, state.document), makeStep(state.document, restored)];
+  let onto: HistoryEntry[];
+  if (settled) {
+    onto = [...state[to], inverse];
+    keepTop(state[to], inverse, state.document);
+    if (typeof entry !== "string" && typeof inverse !== "string") {
+      inverses.set(inverse, entry);
+      inverses.set(entry, inverse);
+    }
+  } else {
+    onto = [...reanchorTop(state[to], state.historyBase, state.document), makeStep(state.document, restored)];
+  }
   const depth = state.undoStack.length + (from === "undoStack" ? -1 : 1);
   return {
     ...state,

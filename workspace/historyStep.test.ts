@@ -126,6 +126,16 @@ describe("a step made from the record's own change list", () => {
     expect(fromList.order).toBeNull();
     expect(writeNativeDocument(restoreEntry(fromList, edited))).toBe(writeNativeDocument(base));
   });
+
+  // The other way, as the redo entry of an undo that handed the older document back itself: the
+  // edited record's list serves, and a topic the edit added comes back at the end of the order.
+  it.each(edits)("%s: serves the step that gives the edited document back", (_, edited) => {
+    const unknown = { ...base, nodes: { ...base.nodes } };
+    const fromList = makeStep(edited, base);
+    const compared = makeStep(edited, unknown);
+    for (const key of ["dropped", "changedIds", "movedIds"] as const) expect([...fromList[key]].sort()).toEqual([...compared[key]].sort());
+    expect(writeNativeDocument(restoreEntry(fromList, base))).toBe(writeNativeDocument(edited));
+  });
 });
 
 describe("comparing documents through a record's change list", () => {

@@ -72,7 +72,9 @@ export function makeStep(recorded: MapDocument, anchor: MapDocument, hint?: Reco
   const toNodes = to as Nodes;
   const fromNodes = from as Nodes;
   const toKeys = recordKeys(toNodes);
-  const listed = changedIdsSince(toNodes, fromNodes, Math.ceil(toKeys.length / 20) - 1);
+  // Either record may have been made from the other: undo hands back the older one itself.
+  const limit = Math.ceil(toKeys.length / 20) - 1;
+  const listed = changedIdsSince(toNodes, fromNodes, limit) ?? changedIdsSince(fromNodes, toNodes, limit);
   if (listed !== null && listed.length * 20 < toKeys.length) {
     const step = listedStep(head, toNodes, fromNodes, listed, toKeys.length, hint);
     if (step !== null) return step;
@@ -146,9 +148,10 @@ function listedStep(
 ): HistoryStep | null {
   const keys = new Set(listed);
   let dropped: string[] = [];
+  let added: string[] = [];
   for (const key of keys) {
     if (Object.hasOwn(toNodes, key)) {
-      if (!Object.hasOwn(fromNodes, key)) return null;
+      if (!Object.hasOwn(fromNodes, key)) added.push(key);
     } else if (Object.hasOwn(fromNodes, key)) {
       dropped.push(key);
     }
@@ -160,8 +163,17 @@ function listedStep(
     if (tail.some((id) => Object.hasOwn(toNodes, id))) return null;
     dropped = tail;
   }
+  if (added.length > 0) {
+    // The restore puts the recorded topics the anchor lacks after the anchor's own, in the order
+    // the step lists them: so they must end the recorded order (the inverse of undoing an add).
+    const order = recordKeys(toNodes);
+    const tail = order.slice(order.length - added.length);
+    if (tail.some((id) => Object.hasOwn(fromNodes, id))) return null;
+    added = tail;
+  }
   const found = new Differences(count, hint !== undefined && hint.base === toNodes ? hint.replaced : null);
-  for (const key of keys) if (Object.hasOwn(toNodes, key)) found.add(-1, key, toNodes[key], fromNodes[key]);
+  for (const key of keys) if (Object.hasOwn(toNodes, key) && Object.hasOwn(fromNodes, key)) found.add(-1, key, toNodes[key], fromNodes[key]);
+  for (const key of added) found.add(-1, key, toNodes[key], undefined);
   return { kind: "step", head, order: null, dropped, ...found.result() };
 }
 
