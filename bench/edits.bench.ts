@@ -48,7 +48,9 @@ for (const size of SIZES) {
       time(name, () => editor.run(command));
       time(`${name}: undo`, () => editor.run("undo"));
       time(`${name}: redo`, () => editor.run("redo"));
+      // Untimed, but drawn as the window draws every document it shows.
       editor.run("undo");
+      store.drawn();
     }
   }
   const rows: Record<string, string> = {};
