@@ -12,6 +12,7 @@
 #include "navigation.h"
 #include "packed_assets.h"
 #include "page_scripts.h"
+#include "render_node.h"
 #include "security_policy.h"
 
 namespace nodeloom {
@@ -99,6 +100,11 @@ void App::buildWindow() {
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
+  // Without a GPU, WebKit's compositing runs OpenGL on the processor (llvmpipe) and draws no frame
+  // faster than painting without it (pans, zooms, drags and edits measured alike, and the window
+  // looks the same), while setting it up in the web process delays the first picture by some
+  // 100 ms. Wherever a GPU can draw, WebKit keeps its default.
+  if (!hasRenderNode()) webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(), "user-content-manager",
                                        contentManager_.get(), "settings", settings, nullptr));
   g_object_unref(settings);
