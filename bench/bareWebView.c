@@ -4,8 +4,10 @@
  *
  * BARE_JAPANESE=1 puts a line of Japanese text in the box, in a page marked as Japanese as the
  * editor's is: the difference is what finding and loading the CJK fonts costs the engine. */
+#include <dirent.h>
 #include <gtk/gtk.h>
 #include <stdio.h>
+#include <string.h>
 #include <webkit2/webkit2.h>
 
 /* Reports, as the editor's test build does, the page's own times: when its script ran, its first
@@ -41,6 +43,16 @@ static gboolean on_stdin(GIOChannel *channel, GIOCondition condition, gpointer w
   return status == G_IO_STATUS_NORMAL;
 }
 
+/* As the editor's host decides: without a GPU render node, no compositing (host/render_node.h). */
+static gboolean has_render_node(void) {
+  DIR *dri = opendir("/dev/dri");
+  if (dri == NULL) return FALSE;
+  gboolean found = FALSE;
+  for (struct dirent *entry; !found && (entry = readdir(dri)) != NULL;) found = strncmp(entry->d_name, "renderD", 7) == 0;
+  closedir(dri);
+  return found;
+}
+
 int main(int argc, char **argv) {
   g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
   gtk_init(&argc, &argv);
@@ -54,7 +66,9 @@ int main(int argc, char **argv) {
   gchar *cache = g_build_filename(g_get_user_cache_dir(), "bare-web-view", NULL);
   WebKitWebsiteDataManager *store = webkit_website_data_manager_new("base-data-directory", data, "base-cache-directory", cache, NULL);
   WebKitWebContext *context = webkit_web_context_new_with_website_data_manager(store);
-  GtkWidget *view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", manager, NULL));
+  WebKitSettings *settings = webkit_settings_new();
+  if (!has_render_node()) webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  GtkWidget *view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", manager, "settings", settings, NULL));
   gtk_container_add(GTK_CONTAINER(window), view);
   const char *japanese = g_getenv("BARE_JAPANESE");
   webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), japanese != NULL && *japanese == '1' ? japanese_page : page, "about:blank");
