@@ -21,12 +21,23 @@ export interface DrawnPath {
 
 type Point = readonly [number, number];
 
+/**
+ * A Bézier curve's control points as one flat list, x0, y0, x1, y1, …: the search below splits
+ * curves thousands of times a frame while edits move cross-links, and a point per array cost more
+ * in allocation than the arithmetic. Every value is computed as a list of points would give it.
+ */
+type Flat = number[];
+
+const flatten = (points: readonly Point[]): Flat => points.flatMap((p) => [p[0], p[1]]);
+
 /** Finer than this the search for the kept stretch of a curve does not go (a 1/4096 of it). */
 const MAX_DEPTH = 12;
 
-function boxOf(points: readonly Point[]): Rect {
+function boxOf(c: Flat): Rect {
   let left = Infinity, top = Infinity, right = -Infinity, bottom = -Infinity;
-  for (const [x, y] of points) {
+  for (let i = 0; i < c.length; i += 2) {
+    const x = c[i];
+    const y = c[i + 1];
     if (x < left) left = x;
     if (x > right) right = x;
     if (y < top) top = y;
@@ -38,26 +49,34 @@ function boxOf(points: readonly Point[]): Rect {
 const inside = (r: Rect, b: Rect) => b.left >= r.left && b.right <= r.right && b.top >= r.top && b.bottom <= r.bottom;
 const meets = (r: Rect, b: Rect) => b.left <= r.right && b.right >= r.left && b.top <= r.bottom && b.bottom >= r.top;
 
-const lerp = (a: Point, b: Point, t: number): Point => [a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t];
-
 /** Splits a Bézier curve (any degree) at t: the control points of both halves (de Casteljau). */
-function split(points: readonly Point[], t: number): [Point[], Point[]] {
-  const left: Point[] = [points[0]];
-  const right: Point[] = [points[points.length - 1]];
-  let level = points;
-  while (level.length > 1) {
-    const next: Point[] = [];
-    for (let i = 0; i + 1 < level.length; i++) next.push(lerp(level[i], level[i + 1], t));
-    left.push(next[0]);
-    right.unshift(next[next.length - 1]);
-    level = next;
+function split(c: Flat, t: number): [Flat, Flat] {
+  const n = c.length;
+  const left: Flat = new Array(n);
+  const right: Flat = new Array(n);
+  const w = c.slice();
+  left[0] = w[0];
+  left[1] = w[1];
+  right[n - 2] = w[n - 2];
+  right[n - 1] = w[n - 1];
+  // Each pass replaces the first `level` points by the points between neighbours; its first
+  // point continues the left half, its last one starts the right half further in.
+  for (let level = n / 2 - 1, k = 2; level > 0; level--, k += 2) {
+    for (let i = 0; i < 2 * level; i += 2) {
+      w[i] = w[i] + (w[i + 2] - w[i]) * t;
+      w[i + 1] = w[i + 1] + (w[i + 3] - w[i + 1]) * t;
+    }
+    left[k] = w[0];
+    left[k + 1] = w[1];
+    right[2 * level - 2] = w[2 * level - 2];
+    right[2 * level - 1] = w[2 * level - 1];
   }
   return [left, right];
 }
 
 /** The control points of the curve between parameters t0 and t1. */
-function section(points: readonly Point[], t0: number, t1: number): Point[] {
-  let part = points as Point[];
+function section(c: Flat, t0: number, t1: number): Flat {
+  let part = c;
   if (t1 < 1) part = split(part, t1)[0];
   if (t0 > 0) part = split(part, t0 / t1)[1];
   return part;
@@ -69,9 +88,13 @@ function section(points: readonly Point[], t0: number, t1: number): Point[] {
  * box misses `r` is left out and one whose box lies inside is kept whole.
  */
 export function keptSpan(points: readonly Point[], r: Rect): [number, number] | null {
+  return keptSpanOf(flatten(points), r);
+}
+
+function keptSpanOf(c: Flat, r: Rect): [number, number] | null {
   let t0 = Infinity;
   let t1 = -Infinity;
-  const visit = (part: readonly Point[], a: number, b: number, depth: number) => {
+  const visit = (part: Flat, a: number, b: number, depth: number) => {
     if (a >= t0 && b <= t1) return;
     const box = boxOf(part);
     if (!meets(r, box)) return;
@@ -85,7 +108,7 @@ export function keptSpan(points: readonly Point[], r: Rect): [number, number] | 
     visit(left, a, m, depth + 1);
     visit(right, m, b, depth + 1);
   };
-  visit(points, 0, 1, 0);
+  visit(c, 0, 1, 0);
   return t0 <= t1 ? [t0, t1] : null;
 }
 
@@ -97,18 +120,24 @@ const GAUSS_W = [0.1012285362903763, 0.2223810344533745, 0.3137066458778873, 0.3
 
 /** The length of a Bézier curve (any degree) from its start to parameter t. */
 export function curveLength(points: readonly Point[], t: number): number {
-  const n = points.length - 1;
+  return curveLengthOf(flatten(points), t);
+}
+
+function curveLengthOf(c: Flat, t: number): number {
+  const n = c.length / 2 - 1;
   // The derivative is a curve of one degree less over the differences of the control points.
-  const d: Point[] = [];
-  for (let i = 0; i < n; i++) d.push([n * (points[i + 1][0] - points[i][0]), n * (points[i + 1][1] - points[i][1])]);
+  const d: Flat = [];
+  for (let i = 0; i < 2 * n; i += 2) d.push(n * (c[i + 2] - c[i]), n * (c[i + 3] - c[i + 1]));
+  const w: Flat = d.slice();
   const speed = (u: number) => {
-    let level = d;
-    while (level.length > 1) {
-      const next: Point[] = [];
-      for (let i = 0; i + 1 < level.length; i++) next.push(lerp(level[i], level[i + 1], u));
-      level = next;
+    for (let i = 0; i < d.length; i++) w[i] = d[i];
+    for (let level = d.length / 2 - 1; level > 0; level--) {
+      for (let i = 0; i < 2 * level; i += 2) {
+        w[i] = w[i] + (w[i + 2] - w[i]) * u;
+        w[i + 1] = w[i + 1] + (w[i + 3] - w[i + 1]) * u;
+      }
     }
-    return Math.hypot(level[0][0], level[0][1]);
+    return Math.hypot(w[0], w[1]);
   };
   // Pieces keep the quadrature exact enough along strongly bent stretches.
   const pieces = 16;
@@ -124,24 +153,21 @@ export function curveLength(points: readonly Point[], t: number): number {
 
 const pt = (p: Point) => `${p[0]},${p[1]}`;
 
-function cutCurve(points: Point[], r: Rect, whole: string): DrawnPath | null {
-  if (inside(r, boxOf(points))) return { d: whole, dashOffset: 0, hasEnd: true };
-  const span = keptSpan(points, r);
+function cutCurve(c: Flat, r: Rect, whole: () => string): DrawnPath | null {
+  if (inside(r, boxOf(c))) return { d: whole(), dashOffset: 0, hasEnd: true };
+  const span = keptSpanOf(c, r);
   if (!span) return null;
   const [t0, t1] = span;
-  if (t0 === 0 && t1 === 1) return { d: whole, dashOffset: 0, hasEnd: true };
-  const part = section(points, t0, t1);
-  const command = part.length === 3 ? "Q" : "C";
-  return {
-    d: `M${pt(part[0])} ${command}${part.slice(1).map(pt).join(" ")}`,
-    dashOffset: t0 > 0 ? curveLength(points, t0) : 0,
-    hasEnd: t1 === 1,
-  };
+  if (t0 === 0 && t1 === 1) return { d: whole(), dashOffset: 0, hasEnd: true };
+  const part = section(c, t0, t1);
+  let d = `M${part[0]},${part[1]} ${part.length === 6 ? "Q" : "C"}`;
+  for (let i = 2; i < part.length; i += 2) d += `${i > 2 ? " " : ""}${part[i]},${part[i + 1]}`;
+  return { d, dashOffset: t0 > 0 ? curveLengthOf(c, t0) : 0, hasEnd: t1 === 1 };
 }
 
 /** Cuts a polyline to its stretch from the first to the last point where it may meet `r`. */
-function cutPolyline(points: Point[], r: Rect, whole: string): DrawnPath | null {
-  if (inside(r, boxOf(points))) return { d: whole, dashOffset: 0, hasEnd: true };
+function cutPolyline(points: Point[], r: Rect, whole: () => string): DrawnPath | null {
+  if (inside(r, boxOf(flatten(points)))) return { d: whole(), dashOffset: 0, hasEnd: true };
   const spans: Array<[number, number] | null> = [];
   for (let i = 0; i + 1 < points.length; i++) spans.push(clipSegment(points[i], points[i + 1], r));
   const first = spans.findIndex((s) => s !== null);
@@ -150,7 +176,7 @@ function cutPolyline(points: Point[], r: Rect, whole: string): DrawnPath | null 
   while (spans[last] === null) last--;
   const t0 = spans[first]![0];
   const t1 = spans[last]![1];
-  if (first === 0 && t0 === 0 && last === spans.length - 1 && t1 === 1) return { d: whole, dashOffset: 0, hasEnd: true };
+  if (first === 0 && t0 === 0 && last === spans.length - 1 && t1 === 1) return { d: whole(), dashOffset: 0, hasEnd: true };
   const kept: Point[] = [lerp(points[first], points[first + 1], t0)];
   for (let i = first + 1; i <= last; i++) kept.push(points[i]);
   kept.push(lerp(points[last], points[last + 1], t1));
@@ -163,6 +189,8 @@ function cutPolyline(points: Point[], r: Rect, whole: string): DrawnPath | null 
     hasEnd: last === spans.length - 1 && t1 === 1,
   };
 }
+
+const lerp = (a: Point, b: Point, t: number): Point => [a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t];
 
 /** The parameter span of the segment a→b inside `r` (Liang–Barsky), or null when it misses. */
 function clipSegment(a: Point, b: Point, r: Rect): [number, number] | null {
@@ -193,15 +221,15 @@ function clipSegment(a: Point, b: Point, r: Rect): [number, number] | null {
  * null when no part of it can reach it.
  */
 export function cutEdge(edgeStyle: number, x1: number, y1: number, x2: number, y2: number, r: Rect): DrawnPath | null {
-  const whole = edgePath(edgeStyle, x1, y1, x2, y2);
+  // The whole path's text is written only when the whole curve is drawn.
+  const whole = () => edgePath(edgeStyle, x1, y1, x2, y2);
   const mx = (x1 + x2) / 2;
   if (edgeStyle === EDGE_STRAIGHT) return cutPolyline([[x1, y1], [x2, y2]], r, whole);
   if (edgeStyle === EDGE_ORTHOGONAL) return cutPolyline([[x1, y1], [mx, y1], [mx, y2], [x2, y2]], r, whole);
-  return cutCurve([[x1, y1], [mx, y1], [mx, y2], [x2, y2]], r, whole);
+  return cutCurve([x1, y1, mx, y1, mx, y2, x2, y2], r, whole);
 }
 
 /** The drawn part of a cross-link inside `r`, as `cutEdge` gives it for an edge. */
 export function cutRelationship(x1: number, y1: number, x2: number, y2: number, r: Rect): DrawnPath | null {
-  const whole = relationshipPath(x1, y1, x2, y2);
-  return cutCurve([[x1, y1], [(x1 + x2) / 2, (y1 + y2) / 2 - RELATIONSHIP_BOW], [x2, y2]], r, whole);
+  return cutCurve([x1, y1, (x1 + x2) / 2, (y1 + y2) / 2 - RELATIONSHIP_BOW, x2, y2], r, () => relationshipPath(x1, y1, x2, y2));
 }
