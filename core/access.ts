@@ -150,3 +150,12 @@ export function changedIdsSince(prev: object, next: object, limit = MAX_CHANGE_I
   }
   return null;
 }
+
+/**
+ * `changedIdsSince` for two records either of which may have been made from the other: undo hands
+ * back an older record itself, and then the newer one knows what it changed. The ids that differ
+ * are the same either way round.
+ */
+export function changedIdsBetween(a: object, b: object, limit = MAX_CHANGE_IDS): readonly string[] | null {
+  return changedIdsSince(a, b, limit) ?? changedIdsSince(b, a, limit);
+}

@@ -756,11 +756,12 @@ export function createCullIndexer(changedTopics: ChangedTopics = compareTopics):
   // The index before the last one, while its arrays are still its own (a patch writes into the
   // arrays of the parts it patches): undo and redo step between two documents and their lists.
   let earlier: { doc: MapDocument; topics: readonly MapNode[]; index: CullIndex; parts: IndexParts } | null = null;
+  const current = () => (lastDoc && lastTopics && last && lastParts ? { doc: lastDoc, topics: lastTopics, index: last, parts: lastParts } : null);
   return (doc, topics) => {
     if (doc === lastDoc && topics === lastTopics && last) return last;
     if (earlier !== null && doc === earlier.doc && topics === earlier.topics && earlier.parts.buffers.generation === earlier.parts.generation) {
       const back = earlier;
-      earlier = lastDoc && lastTopics && last && lastParts ? { doc: lastDoc, topics: lastTopics, index: last, parts: lastParts } : null;
+      earlier = current();
       lastDoc = back.doc;
       lastTopics = back.topics;
       last = back.index;
@@ -778,7 +779,7 @@ export function createCullIndexer(changedTopics: ChangedTopics = compareTopics):
       const changed = lastParts && lastDoc && lastTopics ? patchable(lastDoc, doc, lastTopics, topics, changedTopics) : null;
       patched = changed && lastParts ? patchParts(lastParts, doc, topics, changed) : null;
     }
-    earlier = lastDoc && lastTopics && last && lastParts ? { doc: lastDoc, topics: lastTopics, index: last, parts: lastParts } : null;
+    earlier = current();
     if (patched) {
       lastParts = patched;
     } else {

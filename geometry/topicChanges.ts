@@ -2,7 +2,7 @@
 // edit replaces the records of the topics it touches and keeps every other record as it was, so
 // comparing records by identity finds the touched topics without looking inside the others.
 
-import { changedIdsSince, recordKeys } from "../core/access";
+import { changedIdsBetween, recordKeys } from "../core/access";
 import { type MapDocument, type MapNode } from "../core/model";
 import { childIdsOf, parentIdOf } from "../core/access";
 
@@ -70,9 +70,7 @@ export function createChangedTopics(): ChangedTopics {
 function describe(prev: MapDocument, next: MapDocument): TreeChange | null {
   if (prev.rootId !== next.rootId) return null;
   if (prev.nodes === next.nodes) return { changed: new Map(), pivot: null };
-  // Undo hands back an older record itself: then the newer one knows what it changed.
-  const limit = 2 * changeLimit(next);
-  const listed = changedIdsSince(prev.nodes, next.nodes, limit) ?? changedIdsSince(next.nodes, prev.nodes, limit);
+  const listed = changedIdsBetween(prev.nodes, next.nodes, 2 * changeLimit(next));
   if (listed !== null) return describeListed(prev, next, listed);
   const changed = compare(prev, next);
   return changed === null ? null : { changed, pivot: null };

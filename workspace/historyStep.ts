@@ -7,7 +7,7 @@
 // hundred bytes per ordinary edit instead of megabytes of text.
 //
 // A text entry (from a backup snapshot) stands on its own and is parsed when it is restored.
-import { changedIdsSince, recordKeys, rememberChange, rememberKeys } from "../core/access";
+import { changedIdsBetween, recordKeys, rememberChange, rememberKeys } from "../core/access";
 import type { MapDocument, MapNode, NodePosition } from "../core/model";
 import type { RecordDerivation } from "../core/operations";
 import { readNativeDocument } from "../core/nativeFormat";
@@ -72,9 +72,7 @@ export function makeStep(recorded: MapDocument, anchor: MapDocument, hint?: Reco
   const toNodes = to as Nodes;
   const fromNodes = from as Nodes;
   const toKeys = recordKeys(toNodes);
-  // Either record may have been made from the other: undo hands back the older one itself.
-  const limit = Math.ceil(toKeys.length / 20) - 1;
-  const listed = changedIdsSince(toNodes, fromNodes, limit) ?? changedIdsSince(fromNodes, toNodes, limit);
+  const listed = changedIdsBetween(toNodes, fromNodes, Math.ceil(toKeys.length / 20) - 1);
   if (listed !== null && listed.length * 20 < toKeys.length) {
     const step = listedStep(head, toNodes, fromNodes, listed, toKeys.length, hint);
     if (step !== null) return step;
@@ -580,7 +578,7 @@ export function sameDocumentJson(a: MapDocument, b: MapDocument): boolean {
   if (a === b) return true;
   const an = a.nodes as unknown;
   const bn = b.nodes as unknown;
-  const listed = isRecord(an) && isRecord(bn) ? (changedIdsSince(an, bn) ?? changedIdsSince(bn, an)) : null;
+  const listed = isRecord(an) && isRecord(bn) ? changedIdsBetween(an, bn) : null;
   if (listed === null) return sameJson(a, b);
   const ka = jsonKeys(a);
   const kb = jsonKeys(b);
