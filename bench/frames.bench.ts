@@ -116,18 +116,23 @@ const pageScript = `async (profile, only, sidebar, style) => {
 
   await centreOn(leaf);
   if (want("drag")) {
-    const area = document.querySelector(".canvas-area").getBoundingClientRect();
-    const { offset, zoom } = t.state().view;
-    const p = doc().nodes[leaf].position;
-    const from = { x: (p.dx + offset.x) * zoom + area.left, y: (p.dy + offset.y) * zoom + area.top, button: 0, shift: false };
-    t.run("pressTopic", leaf, from);
-    await mark("drag");
-    for (let i = 1; i <= 40; i++) await frame("drag", () => t.run("movePointer", { ...from, x: from.x + 3 * i, y: from.y + 2 * i }));
-    await unmark("drag");
-    await mark("drag release");
-    await frame("drag release", () => t.run("endGesture"));
-    await unmark("drag release");
-    t.run("undo");
+    // Several drags, each undone, so that the release has a median of its own rather than one
+    // sample taken while its code runs for the first time.
+    for (let k = 0; k < 8; k++) {
+      const area = document.querySelector(".canvas-area").getBoundingClientRect();
+      const { offset, zoom } = t.state().view;
+      const p = doc().nodes[leaf].position;
+      const from = { x: (p.dx + offset.x) * zoom + area.left, y: (p.dy + offset.y) * zoom + area.top, button: 0, shift: false };
+      t.run("pressTopic", leaf, from);
+      if (k === 0) await mark("drag");
+      for (let i = 1; i <= 40; i++) await frame("drag", () => t.run("movePointer", { ...from, x: from.x + 3 * i, y: from.y + 2 * i }));
+      if (k === 0) await unmark("drag");
+      if (k === 0) await mark("drag release");
+      await frame("drag release", () => t.run("endGesture"));
+      if (k === 0) await unmark("drag release");
+      t.run("undo");
+      await painted(); await painted();
+    }
   }
 
   await centreOn(renamed);
