@@ -311,8 +311,7 @@ export function cutRelationshipPieces(
     let at = lengths[k] + lengthBetween(c, ts[k], t);
     const speed = speedAt(c, t);
     if (speed > 0) {
-      const better = Math.min(ts[k + 1], Math.max(ts[k], t + (s - at) / speed));
-      t = better;
+      t = Math.min(ts[k + 1], Math.max(ts[k], t + (s - at) / speed));
       at = lengths[k] + lengthBetween(c, ts[k], t);
     }
     // Off the blank by more than the caps allow (a sharp bend): not split here.
