@@ -2,7 +2,7 @@ import { memo } from "react";
 import { argbToCss, RELATIONSHIP_COLOR, type MapDocument, type MapNode } from "../core/model";
 import { edgePath } from "../geometry/edgePath";
 import { relationshipStrokeWidth } from "../geometry/relationshipPath";
-import { CROSS_LINK_DASH, cutEdge, cutRelationshipPieces, HAND_DRAWN_CROSS_LINK_DASH } from "../geometry/cutPath";
+import { cutEdge, cutRelationship } from "../geometry/cutPath";
 import type { EdgeItem, Rect } from "../geometry/culling";
 import type { CrossLinkItem } from "../geometry/cullIndex";
 
@@ -45,32 +45,19 @@ interface CrossLinkProps extends CutProps {
   x2: number;
   y2: number;
   color: string;
-  handDrawn: boolean;
-  width: number;
 }
 
-/** Pieces of a long cross-link are about this share of the drawn window's shorter side. */
-const PIECES_ACROSS = 8;
-
-// A long cross-link is drawn as several paths that together draw its dashes (cutPath.ts says why).
-const CrossLink = memo(function CrossLink({ x1, y1, x2, y2, color, handDrawn, width, ...cut }: CrossLinkProps) {
-  const dash = handDrawn ? HAND_DRAWN_CROSS_LINK_DASH : CROSS_LINK_DASH;
-  const pieceLength = Math.min(cut.right - cut.left, cut.bottom - cut.top) / PIECES_ACROSS;
-  const pieces = cutRelationshipPieces(x1, y1, x2, y2, cut, dash, width, pieceLength);
-  if (!pieces) return null;
+const CrossLink = memo(function CrossLink({ x1, y1, x2, y2, color, ...cut }: CrossLinkProps) {
+  const drawn = cutRelationship(x1, y1, x2, y2, cut);
+  if (!drawn) return null;
   return (
-    <>
-      {pieces.map((drawn, i) => (
-        <path
-          key={i}
-          className="cross-link"
-          d={drawn.d}
-          stroke={color}
-          strokeDashoffset={drawn.dashOffset === 0 ? undefined : drawn.dashOffset}
-          markerEnd={drawn.hasEnd ? `url(#${arrowId(color)})` : undefined}
-        />
-      ))}
-    </>
+    <path
+      className="cross-link"
+      d={drawn.d}
+      stroke={color}
+      strokeDashoffset={drawn.dashOffset === 0 ? undefined : drawn.dashOffset}
+      markerEnd={drawn.hasEnd ? `url(#${arrowId(color)})` : undefined}
+    />
   );
 });
 
@@ -91,7 +78,6 @@ interface Props {
 
 function EdgeLayerView({ doc, edges, crossLinks, guide, area }: Props) {
   const handDrawn = doc.handDrawnStyle === true;
-  const linkWidth = relationshipStrokeWidth(doc.lineWidth);
   const arrowColors = [...new Set(crossLinks.map((c) => argbToCss(c.relationship.color ?? RELATIONSHIP_COLOR)))];
   // Past the window by more than a round cap and an arrowhead reach, so a cut end never shows.
   const pad = 6 * Math.max(relationshipStrokeWidth(doc.lineWidth), Number.isFinite(doc.lineWidth) ? doc.lineWidth : 0) + 4;
@@ -135,7 +121,7 @@ function EdgeLayerView({ doc, edges, crossLinks, guide, area }: Props) {
           />
         ))}
       </g>
-      <g className="cross-links" strokeWidth={linkWidth}>
+      <g className="cross-links" strokeWidth={relationshipStrokeWidth(doc.lineWidth)}>
         {crossLinks.map(({ key, relationship, from, to }) => (
           <CrossLink
             key={key}
@@ -144,8 +130,6 @@ function EdgeLayerView({ doc, edges, crossLinks, guide, area }: Props) {
             x2={to.position.dx}
             y2={to.position.dy}
             color={argbToCss(relationship.color ?? RELATIONSHIP_COLOR)}
-            handDrawn={handDrawn}
-            width={linkWidth}
             {...cut}
           />
         ))}

@@ -7,7 +7,6 @@ import { shots, journeyBrowser } from "./journey";
 import { overlapMap, picture, showcaseMap } from "./fixtures/canvasMaps";
 import { edgePath } from "../geometry/edgePath";
 import { relationshipPath } from "../geometry/relationshipPath";
-import { CROSS_LINK_DASH, cutRelationship, cutRelationshipPieces, HAND_DRAWN_CROSS_LINK_DASH } from "../geometry/cutPath";
 import { visibleTopics } from "../geometry/visibility";
 import type { MapDocument } from "../core/model";
 
@@ -102,68 +101,6 @@ describe("canvas drawing", () => {
     expect(g.markers).toEqual(["url(#relArrow-7c5cbf)", "url(#relArrow-0a84ff)"]);
     expect(errors).toEqual([]);
     await page.close();
-  });
-
-  it.each([
-    { name: "plain", dash: CROSS_LINK_DASH, width: 1.5, color: "#7c5cbf" },
-    { name: "hand-drawn, see-through", dash: HAND_DRAWN_CROSS_LINK_DASH, width: 2.5, color: "rgba(10,132,255,0.5)" },
-    { name: "wide", dash: CROSS_LINK_DASH, width: 3, color: "#ff9500" },
-  ])("draws a long $name cross-link in pieces with the dashes of one dashed path", async ({ dash, width, color }) => {
-    // The drawn window of a zoomed-out view: links from far outside run across all of it.
-    const r = { left: -400, top: -300, right: 1400, bottom: 900 };
-    const links = [
-      [-60000, 500, 1200, -100],
-      [-300, 800, 1300, 700],
-      [200, -20000, 900, 40000],
-    ];
-    const drawn = links.map(([x1, y1, x2, y2]) => ({
-      one: cutRelationship(x1, y1, x2, y2, r)!,
-      pieces: cutRelationshipPieces(x1, y1, x2, y2, r, dash, width, 150)!,
-    }));
-    expect(drawn.every((d) => d.pieces.length > 3)).toBe(true);
-    const svg = (paths: { d: string; dashOffset: number }[]) =>
-      `<svg xmlns="http://www.w3.org/2000/svg" width="900" height="600" viewBox="${r.left} ${r.top} 1800 1200">` +
-      `<rect x="${r.left}" y="${r.top}" width="1800" height="1200" fill="#fff"/>` +
-      paths.map((p) => `<path d="${p.d}" fill="none" stroke="${color}" stroke-width="${width}" stroke-linecap="round" stroke-dasharray="${dash.on} ${dash.off}" stroke-dashoffset="${p.dashOffset}"/>`).join("") +
-      "</svg>";
-    // Every third piece's dashes moved on by one unit: what a wrong offset would draw.
-    const misplaced = drawn.flatMap((d) => d.pieces.map((p, i) => (i % 3 === 1 ? { ...p, dashOffset: p.dashOffset + 1 } : p)));
-    const page = await session.browser.newPage({ viewport: { width: 1000, height: 700 } });
-    // The share of the ink that differs from the one path's drawing, and the ink drawn.
-    const [pieces, wrong] = (await page.evaluate(
-      `(async ([one, ...others]) => {
-        const pixels = async (text) => {
-          const image = new Image();
-          image.src = "data:image/svg+xml;charset=utf-8," + encodeURIComponent(text);
-          await image.decode();
-          const canvas = document.createElement("canvas");
-          canvas.width = 900;
-          canvas.height = 600;
-          const g = canvas.getContext("2d");
-          g.drawImage(image, 0, 0);
-          return g.getImageData(0, 0, 900, 600).data;
-        };
-        const base = await pixels(one);
-        const out = [];
-        for (const text of others) {
-          const other = await pixels(text);
-          let ink = 0, differs = 0;
-          for (let i = 0; i < base.length; i += 4) {
-            const a = 765 - base[i] - base[i + 1] - base[i + 2], b = 765 - other[i] - other[i + 1] - other[i + 2];
-            ink += a;
-            differs += Math.abs(a - b);
-          }
-          out.push({ ink, share: differs / ink });
-        }
-        return out;
-      })(${JSON.stringify([svg(drawn.map((d) => d.one)), svg(drawn.flatMap((d) => d.pieces)), svg(misplaced)])})`,
-    )) as { ink: number; share: number }[];
-    await page.close();
-    expect(pieces.ink).toBeGreaterThan(765 * 200);
-    // The renderer measures a long curve's length a little differently from here, so dash ends
-    // land a fraction of a pixel apart; dashes moved by a unit differ many times more.
-    expect(pieces.share).toBeLessThan(0.015);
-    expect(wrong.share).toBeGreaterThan(2 * 0.015);
   });
 
   it("draws every row and the collapse control in both forms", async () => {

@@ -1,7 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { readFileSync } from "node:fs";
-import { join } from "node:path";
-import { CROSS_LINK_DASH, curveLength, cutEdge, cutRelationship, cutRelationshipPieces, HAND_DRAWN_CROSS_LINK_DASH, keptSpan } from "./cutPath";
+import { curveLength, cutEdge, cutRelationship, keptSpan } from "./cutPath";
 import { edgePath } from "./edgePath";
 import { relationshipPath } from "./relationshipPath";
 import type { Rect } from "./culling";
@@ -124,76 +122,3 @@ describe("keptSpan", () => {
     expect(span[1] - span[0]).toBeLessThan(0.15);
   });
 });
-
-describe("cross-links in pieces", () => {
-  const big: Rect = { left: -1000, top: -600, right: 3000, bottom: 1800 };
-  const long = { x1: -60000, y1: 500, x2: 2500, y2: -300 };
-  const pieces = (dash = CROSS_LINK_DASH, width = 1.5, r = big, link = long) =>
-    cutRelationshipPieces(link.x1, link.y1, link.x2, link.y2, r, dash, width, 300);
-
-  it.each([
-    { name: "plain", dash: CROSS_LINK_DASH, width: 1.5 },
-    { name: "hand-drawn", dash: HAND_DRAWN_CROSS_LINK_DASH, width: 2.5 },
-  ])("draws the $name dashes of the one cut curve, split only in the middle of blanks", ({ dash, width }) => {
-    const one = cutRelationship(long.x1, long.y1, long.x2, long.y2, big)!;
-    const parts = pieces(dash, width)!;
-    expect(parts.length).toBeGreaterThan(5);
-    // The first piece starts where the one curve starts, with its offset; only the last has the end.
-    expect(parts[0].dashOffset).toBe(one.dashOffset);
-    expect(parts.map((p) => p.hasEnd)).toEqual(parts.map((_, i) => i === parts.length - 1 && one.hasEnd));
-    // Each piece starts where the one before ends, at its length along the whole curve, which
-    // falls in a blank far enough from both dashes that neither round cap reaches it.
-    const whole: Point[] = [[long.x1, long.y1], [(long.x1 + long.x2) / 2, (long.y1 + long.y2) / 2 - 20], [long.x2, long.y2]];
-    const period = dash.on + dash.off;
-    for (let i = 1; i < parts.length; i++) {
-      const previous = sample(parts[i - 1].d, 4);
-      const start = sample(parts[i].d, 4)[0];
-      expect(Math.hypot(previous[previous.length - 1][0] - start[0], previous[previous.length - 1][1] - start[1])).toBeLessThan(1e-6);
-      const phase = (((parts[i].dashOffset - dash.on) % period) + period) % period;
-      expect(Math.abs(phase - dash.off / 2)).toBeLessThanOrEqual(dash.off / 2 - width / 2 - 0.5);
-      const t = parameterAt(whole, start);
-      expect(Math.abs(curveLength(whole, t) - parts[i].dashOffset)).toBeLessThan(1e-6);
-    }
-    // Together the pieces run over the same curve as the one cut path, from end to end.
-    const joined = parts.flatMap((p) => sample(p.d, 100));
-    const kept = sample(one.d, 4000);
-    for (const p of joined.filter((_, i) => i % 7 === 0)) expect(distance(p, kept)).toBeLessThan(0.05);
-    expect(distance(kept[kept.length - 1], joined)).toBeLessThan(1e-6);
-  });
-
-  it.each([
-    { name: "a short cross-link", link: { x1: 0, y1: 0, x2: 400, y2: 100 }, width: 1.5 },
-    { name: "a stroke as wide as the blanks", link: long, width: 4.5 },
-  ])("leaves $name whole", ({ link, width }) => {
-    expect(pieces(CROSS_LINK_DASH, width, big, link)).toEqual([cutRelationship(link.x1, link.y1, link.x2, link.y2, big)]);
-  });
-
-  it("draws nothing for a cross-link that misses the window", () => {
-    expect(pieces(CROSS_LINK_DASH, 1.5, { left: 0, top: 5000, right: 100, bottom: 5100 })).toBeNull();
-  });
-
-  it("splits at the dash patterns the style sheet draws", () => {
-    const css = readFileSync(join(import.meta.dirname, "..", "ui", "styles.css"), "utf8");
-    const rule = (selector: string) => css.slice(css.indexOf(selector + " {")).match(/stroke-dasharray: ([\d.]+) ([\d.]+);/)!.slice(1).map(Number);
-    expect(rule(".edge-layer .cross-link")).toEqual([CROSS_LINK_DASH.on, CROSS_LINK_DASH.off]);
-    expect(rule(".edge-layer.hand-drawn .cross-link")).toEqual([HAND_DRAWN_CROSS_LINK_DASH.on, HAND_DRAWN_CROSS_LINK_DASH.off]);
-  });
-});
-
-/** The parameter of the point of a quadratic curve nearest to `p` (a fine search, then halving). */
-function parameterAt(c: Point[], p: Point): number {
-  const at = (t: number): Point => [
-    (1 - t) ** 2 * c[0][0] + 2 * (1 - t) * t * c[1][0] + t * t * c[2][0],
-    (1 - t) ** 2 * c[0][1] + 2 * (1 - t) * t * c[1][1] + t * t * c[2][1],
-  ];
-  const gap = (t: number) => Math.hypot(at(t)[0] - p[0], at(t)[1] - p[1]);
-  let best = 0;
-  for (let k = 0; k <= 100000; k++) if (gap(k / 100000) < gap(best)) best = k / 100000;
-  let step = 1 / 100000;
-  while (step > 1e-15) {
-    if (gap(best - step) < gap(best)) best -= step;
-    else if (gap(best + step) < gap(best)) best += step;
-    else step /= 2;
-  }
-  return best;
-}

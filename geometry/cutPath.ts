@@ -153,19 +153,11 @@ function curveLengthOf(c: Flat, t: number): number {
 
 const pt = (p: Point) => `${p[0]},${p[1]}`;
 
-/** The parameter span of a curve that is drawn in `r`: all of it when its box lies inside. */
-function drawnSpan(c: Flat, r: Rect): readonly [number, number] | null {
-  return inside(r, boxOf(c)) ? WHOLE_SPAN : keptSpanOf(c, r);
-}
-const WHOLE_SPAN = [0, 1] as const;
-
 function cutCurve(c: Flat, r: Rect, whole: () => string): DrawnPath | null {
-  const span = drawnSpan(c, r);
-  return span && sectionPath(c, span[0], span[1], whole);
-}
-
-/** The curve between t0 and t1 as drawn: the whole path's text when that is all of it. */
-function sectionPath(c: Flat, t0: number, t1: number, whole: () => string): DrawnPath {
+  if (inside(r, boxOf(c))) return { d: whole(), dashOffset: 0, hasEnd: true };
+  const span = keptSpanOf(c, r);
+  if (!span) return null;
+  const [t0, t1] = span;
   if (t0 === 0 && t1 === 1) return { d: whole(), dashOffset: 0, hasEnd: true };
   const part = section(c, t0, t1);
   let d = `M${part[0]},${part[1]} ${part.length === 6 ? "Q" : "C"}`;
@@ -240,105 +232,4 @@ export function cutEdge(edgeStyle: number, x1: number, y1: number, x2: number, y
 /** The drawn part of a cross-link inside `r`, as `cutEdge` gives it for an edge. */
 export function cutRelationship(x1: number, y1: number, x2: number, y2: number, r: Rect): DrawnPath | null {
   return cutCurve([x1, y1, (x1 + x2) / 2, (y1 + y2) / 2 - RELATIONSHIP_BOW, x2, y2], r, () => relationshipPath(x1, y1, x2, y2));
-}
-
-/** A dash pattern: the length drawn, then the length left blank, in canvas units. */
-export interface DashPattern {
-  on: number;
-  off: number;
-}
-
-/** The dashes of cross-links, plain and in the hand-drawn style; the style sheet draws the same. */
-export const CROSS_LINK_DASH: DashPattern = { on: 7, off: 5 };
-export const HAND_DRAWN_CROSS_LINK_DASH: DashPattern = { on: 10, off: 6 };
-
-/** Curves shorter than this many pieces are not split. */
-const MIN_PIECES = 4;
-/** Sub-intervals of the table of lengths that split points are first looked up in. */
-const LENGTH_TABLE = 32;
-
-/**
- * A cross-link's drawn part as `cutRelationship` gives it, in pieces of about `pieceLength` each
- * when it is long: a renderer dashes a curve anew for every tile of the screen that the curve
- * crosses, whole, so a long dashed curve over a screenful of tiles was dashed a dozen times a
- * frame, while a piece is dashed only for the tiles it crosses. Every piece ends in the middle of
- * a blank of the dash pattern (`width` is the stroke's, whose round caps reach past each dash),
- * and starts with the dash offset of its place on the curve, so the pieces draw exactly the dashes
- * of the one curve, none of them cut or drawn twice. Strokes as wide as a blank, and curves of a
- * few pieces' length, are not split.
- */
-export function cutRelationshipPieces(
-  x1: number,
-  y1: number,
-  x2: number,
-  y2: number,
-  r: Rect,
-  dash: DashPattern,
-  width: number,
-  pieceLength: number,
-): DrawnPath[] | null {
-  const c: Flat = [x1, y1, (x1 + x2) / 2, (y1 + y2) / 2 - RELATIONSHIP_BOW, x2, y2];
-  const span = drawnSpan(c, r);
-  if (span === null) return null;
-  const [t0, t1] = span;
-  const whole = sectionPath(c, t0, t1, () => relationshipPath(x1, y1, x2, y2));
-  // How far a split point may stand from the middle of a blank and still be clear of both caps.
-  const slack = dash.off / 2 - width / 2 - 0.5;
-  if (!(slack > 0) || !(pieceLength > 0) || !(dash.on > 0)) return [whole];
-
-  // Cumulative lengths over the kept span, from the curve's start.
-  const ts = new Float64Array(LENGTH_TABLE + 1);
-  const lengths = new Float64Array(LENGTH_TABLE + 1);
-  lengths[0] = whole.dashOffset;
-  for (let k = 0; k <= LENGTH_TABLE; k++) ts[k] = t0 + ((t1 - t0) * k) / LENGTH_TABLE;
-  for (let k = 0; k < LENGTH_TABLE; k++) lengths[k + 1] = lengths[k] + lengthBetween(c, ts[k], ts[k + 1]);
-  const end = lengths[LENGTH_TABLE];
-  // A curve of a few pieces' length crosses few tiles: it stays one path.
-  if (end - lengths[0] < MIN_PIECES * pieceLength) return [whole];
-
-  const period = dash.on + dash.off;
-  const middle = dash.on + dash.off / 2;
-  const starts: number[] = [t0];
-  const offsets: number[] = [whole.dashOffset];
-  let k = 0;
-  for (let target = lengths[0] + pieceLength; target < end - pieceLength / 2; target += pieceLength) {
-    // The middle of the first blank at or after the target.
-    const s = Math.ceil((target - middle) / period) * period + middle;
-    while (k < LENGTH_TABLE - 1 && lengths[k + 1] < s) k++;
-    if (s >= end) break;
-    // The parameter there, found in the table and corrected once by the curve's speed there.
-    let t = ts[k] + ((ts[k + 1] - ts[k]) * (s - lengths[k])) / (lengths[k + 1] - lengths[k]);
-    let at = lengths[k] + lengthBetween(c, ts[k], t);
-    const speed = speedAt(c, t);
-    if (speed > 0) {
-      t = Math.min(ts[k + 1], Math.max(ts[k], t + (s - at) / speed));
-      at = lengths[k] + lengthBetween(c, ts[k], t);
-    }
-    // Off the blank by more than the caps allow (a sharp bend): not split here.
-    if (!(Math.abs(at - s) <= slack) || !(t > starts[starts.length - 1]) || !(t < t1)) continue;
-    starts.push(t);
-    offsets.push(at);
-  }
-  if (starts.length === 1) return [whole];
-  const pieces: DrawnPath[] = [];
-  for (let i = 0; i < starts.length; i++) {
-    const last = i === starts.length - 1;
-    const part = section(c, starts[i], last ? t1 : starts[i + 1]);
-    pieces.push({ d: `M${part[0]},${part[1]} Q${part[2]},${part[3]} ${part[4]},${part[5]}`, dashOffset: offsets[i], hasEnd: last && whole.hasEnd });
-  }
-  return pieces;
-}
-
-/** The length of a Bézier curve between parameters a and b (8-point Gauss–Legendre). */
-function lengthBetween(c: Flat, a: number, b: number): number {
-  const half = (b - a) / 2;
-  let length = 0;
-  for (let k = 0; k < GAUSS_X.length; k++) length += GAUSS_W[k] * speedAt(c, a + half * (GAUSS_X[k] + 1)) * half;
-  return length;
-}
-
-/** |B'(t)| of a quadratic Bézier curve. */
-function speedAt(c: Flat, t: number): number {
-  const ax = c[2] - c[0], ay = c[3] - c[1], bx = c[4] - c[2], by = c[5] - c[3];
-  return 2 * Math.hypot(ax + (bx - ax) * t, ay + (by - ay) * t);
 }
