@@ -11,9 +11,10 @@
 // drop of that file costs at start, on top of the editor's own start; the file chooser's part
 // (the dialog and the browser's File read) is the one piece it leaves out.
 //
-// With BARE=1 the same measurement runs a bare web view (bench/bareWebView.c, built here with cc)
-// showing one box: the floor that the web engine itself sets on this machine; with BARE=ja also
-// the same box holding a line of Japanese text, for what the CJK fonts cost the engine.
+// With BARE=1 the same measurement runs a bare web view (bench/bareWebView.cpp, built here with
+// the host's render-node check) showing one box: the floor that the web engine itself sets on
+// this machine; with BARE=ja also the same box holding a line of Japanese text, for what the CJK
+// fonts cost the engine.
 //
 // AGAINST=PATH runs a second test build (another worktree's build/host/nodeloom-test) on the same
 // starts, for a before-and-after comparison. The scenarios take turns run by run, so load from
@@ -210,7 +211,10 @@ for (const size of SIZES) {
 if (process.env.BARE === "1" || process.env.BARE === "ja") {
   const bare = join(work, "bare-web-view");
   const flags = execFileSync("pkg-config", ["--cflags", "--libs", "webkit2gtk-4.0"], { encoding: "utf8" }).trim().split(/\s+/);
-  execFileSync("cc", ["-O2", "-o", bare, join(import.meta.dirname, "bareWebView.c"), ...flags], { stdio: "inherit" });
+  const host = join(import.meta.dirname, "..", "host");
+  execFileSync("c++", ["-std=c++20", "-O2", "-o", bare, "-I", host, join(import.meta.dirname, "bareWebView.cpp"), join(host, "render_node.cpp"), ...flags], {
+    stdio: "inherit",
+  });
   scenarios.push({ label: "bare web view, one box", command: bare, file: null });
   if (process.env.BARE === "ja")
     scenarios.push({ label: "bare web view, Japanese line", command: bare, file: null, env: { BARE_JAPANESE: "1" } });

@@ -4,11 +4,11 @@
  *
  * BARE_JAPANESE=1 puts a line of Japanese text in the box, in a page marked as Japanese as the
  * editor's is: the difference is what finding and loading the CJK fonts costs the engine. */
-#include <dirent.h>
 #include <gtk/gtk.h>
 #include <stdio.h>
-#include <string.h>
 #include <webkit2/webkit2.h>
+
+#include "render_node.h"
 
 /* Reports, as the editor's test build does, the page's own times: when its script ran, its first
  * frame, and when the box is painted. */
@@ -43,16 +43,6 @@ static gboolean on_stdin(GIOChannel *channel, GIOCondition condition, gpointer w
   return status == G_IO_STATUS_NORMAL;
 }
 
-/* As the editor's host decides: without a GPU render node, no compositing (host/render_node.h). */
-static gboolean has_render_node(void) {
-  DIR *dri = opendir("/dev/dri");
-  if (dri == NULL) return FALSE;
-  gboolean found = FALSE;
-  for (struct dirent *entry; !found && (entry = readdir(dri)) != NULL;) found = strncmp(entry->d_name, "renderD", 7) == 0;
-  closedir(dri);
-  return found;
-}
-
 int main(int argc, char **argv) {
   g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
   gtk_init(&argc, &argv);
@@ -67,7 +57,8 @@ int main(int argc, char **argv) {
   WebKitWebsiteDataManager *store = webkit_website_data_manager_new("base-data-directory", data, "base-cache-directory", cache, NULL);
   WebKitWebContext *context = webkit_web_context_new_with_website_data_manager(store);
   WebKitSettings *settings = webkit_settings_new();
-  if (!has_render_node()) webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  /* As the editor's host decides: without a GPU render node, no compositing. */
+  if (!nodeloom::hasRenderNode()) webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   GtkWidget *view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", manager, "settings", settings, NULL));
   gtk_container_add(GTK_CONTAINER(window), view);
   const char *japanese = g_getenv("BARE_JAPANESE");
@@ -75,7 +66,7 @@ int main(int argc, char **argv) {
   gtk_widget_show_all(window);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
   GIOChannel *channel = g_io_channel_unix_new(0);
-  g_io_add_watch(channel, G_IO_IN | G_IO_HUP, on_stdin, window);
+  g_io_add_watch(channel, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP), on_stdin, window);
   gtk_main();
   return 0;
 }
