@@ -8,7 +8,7 @@
 // (command and store) and of that work with React's render and commit beside them, and the time
 // to the first drawing of the map (which includes the layout that opening a file runs).
 //
-// PROFILE=name records a CPU profile of the page while the named interaction runs (say
+// PROFILE=name records a CPU profile of the page while the named interaction, or "first drawing", runs (say
 // PROFILE=rename), prints the functions that took the most time by themselves, and writes the
 // profile to build/bench-SIZE.cpuprofile for the DevTools performance panel.
 //
@@ -81,6 +81,7 @@ const pageScript = `async (profile, only, sidebar, style) => {
     sheet.replaceSync(style);
     document.adoptedStyleSheets = [...document.adoptedStyleSheets, sheet];
   }
+  await mark("first drawing");
   const start = performance.now();
   // Laid out as opening a file lays it out, with the page's measurer: the edits then start from
   // the map as this program shows it, not from positions another measurer computed.
@@ -88,6 +89,7 @@ const pageScript = `async (profile, only, sidebar, style) => {
   delete window.benchMap;
   await painted(); await painted();
   const firstDrawing = performance.now() - start;
+  await unmark("first drawing");
   await painted();
 
   const doc = () => t.state().live.document;
