@@ -6,7 +6,9 @@
 // edge and the ring moved onto it (an added topic), the box taken away again and the ring moved
 // back (its undo), and the ring moved alone (a selection change); each with and without shadows.
 // If the bare page needs more than a frame, the goal of one frame per edit is beyond the platform
-// for the look the topics must have.
+// for the look the topics must have. Then the boxes are panned a few pixels a frame, as the
+// editor pans, first as they are and then with four long curves reaching across the whole area,
+// as the edges of a large map do: for the floor of a pan frame.
 //
 // REAL=1 measures the same page in the real program's web view instead (the test build under the
 // display in $DISPLAY): the editor is hidden and the boxes are built in its place, so the frames
@@ -99,6 +101,23 @@ const pageScript = `async (shadows) => {
     });
     boxes[1].classList.remove("selected");
   }
+  // Pans: the world moves a few pixels a frame, as the editor's pan moves its layer. On a map of
+  // thousands of topics the edges reach across the whole area; the second run adds four long
+  // curves from the root to topics far past the area's edges, so that what moves spans the area.
+  const pan = async (name) => {
+    let x = 0, y = 0;
+    for (let i = 0; i < 40; i++) {
+      await frame(name, () => {
+        x += i % 20 < 10 ? -7 : 7;
+        y += i % 20 < 10 ? -11 : 11;
+        world.style.transform = "translate(" + x + "px, " + y + "px)";
+      });
+    }
+  };
+  await pan("pan");
+  for (const [x, y] of [[700, -1500], [700, 2100], [1400, -800], [1400, 1400]]) edge(180, 300, x, y);
+  await settle();
+  await pan("pan, with four curves across the area");
   const median = (l) => [...l].sort((a, b) => a - b)[l.length >> 1];
   return Object.entries(results).map(([name, l]) => [name, median(l), Math.max(...l)]);
 }`;

@@ -152,7 +152,7 @@ function TopicBoxView(props: TopicBoxProps) {
  * would be removed while focused and another focused, which costs the web view some 25 ms of
  * every selection change.
  */
-export function CaptureHost({ node, handDrawn, active }: Pick<TopicBoxProps, "node" | "handDrawn"> & { active: boolean }) {
+function CaptureHostView({ node, handDrawn, active }: Pick<TopicBoxProps, "node" | "handDrawn"> & { active: boolean }) {
   const look = { node, handDrawn, selected: true, dragged: false, dropTarget: false, editing: false, typedInto: false, shadows: false };
   const { style, family } = topicLook(look);
   return (
@@ -163,6 +163,10 @@ export function CaptureHost({ node, handDrawn, active }: Pick<TopicBoxProps, "no
     </div>
   );
 }
+
+// Every pan and zoom frame draws the canvas view again; its topic and flags stay the same, and a
+// field drawn again has React write some of its attributes again (its name, twice) for nothing.
+export const CaptureHost = memo(CaptureHostView);
 
 /** One topic box; unchanged topics keep their record, so the memo skips them on every redraw. */
 export const TopicBox = memo(TopicBoxView);
