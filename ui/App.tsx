@@ -33,7 +33,7 @@ export function App() {
   const locale = useEditor((s) => effectiveLocale(s.settings));
   return (
     <div
-      className={reduceMotion ? "app-root reduce-motion" : "app-root"}
+      className={"app-root" + (screen === "home" ? " on-home" : "") + (reduceMotion ? " reduce-motion" : "")}
       data-theme={dark ? "dark" : "light"}
       dir={isRightToLeft(locale) ? "rtl" : "ltr"}
       lang={locale}
