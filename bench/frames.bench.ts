@@ -71,6 +71,14 @@ const pageScript = `async (profile, only, sidebar, style) => {
     await frameStart();
     record(name, performance.now() - start, work, render);
   };
+  // A discrete step (a click, a command): its frame as above, then the frame after it, in which the
+  // views beside the canvas follow the change; the next step starts once both are over.
+  const step = async (name, f) => {
+    await frame(name, f);
+    const start = performance.now();
+    await frameStart();
+    (results[name].then ??= []).push(performance.now() - start);
+  };
   const mark = async (name) => { if (name === profile) { await window.benchTrace(true); } };
   const unmark = async (name) => { if (name === profile) { await window.benchTrace(false); } };
 
@@ -146,12 +154,12 @@ const pageScript = `async (profile, only, sidebar, style) => {
     // Clicks come a few frames apart, never in consecutive frames.
     for (let i = 0; i < 20; i++) {
       for (let k = 0; k < 4; k++) await frameStart();
-      await frame("select", () => t.run("select", [i % 2 ? renamed : other]));
+      await step("select", () => t.run("select", [i % 2 ? renamed : other]));
     }
   }
   await unmark("select");
   await mark("rename");
-  if (want("rename")) for (let i = 0; i < 20; i++) await frame("rename", () => t.run("updateNode", renamed, { text: "Renamed " + i + (i % 2 ? " topic" : "") }));
+  if (want("rename")) for (let i = 0; i < 20; i++) await step("rename", () => t.run("updateNode", renamed, { text: "Renamed " + i + (i % 2 ? " topic" : "") }));
   await unmark("rename");
   // The end of an edit in the edit box (Enter): the box goes and the focus returns to the page.
   await mark("end an edit");
@@ -159,7 +167,7 @@ const pageScript = `async (profile, only, sidebar, style) => {
     for (let i = 0; i < 12; i++) {
       t.run("beginEditing", renamed);
       await painted(); await painted();
-      await frame("end an edit", () => t.run("commitEditing"));
+      await step("end an edit", () => t.run("commitEditing"));
     }
   }
   await unmark("end an edit");
@@ -171,7 +179,7 @@ const pageScript = `async (profile, only, sidebar, style) => {
       await painted(); await painted();
       t.run("typeInCapture", "Typed " + i, false);
       await painted(); await painted();
-      await frame("store a typed title", () => t.run("captureCommit"));
+      await step("store a typed title", () => t.run("captureCommit"));
     }
   }
   await unmark("store a typed title");
@@ -183,10 +191,12 @@ const pageScript = `async (profile, only, sidebar, style) => {
     await mark(name);
     for (let i = 0; i < 12; i++) {
       t.run("select", [id]);
-      await frame(name, () => t.run(command));
-      await frame(name + ": undo", () => t.run("undo"));
-      await frame(name + ": redo", () => t.run("redo"));
+      await painted(); await painted();
+      await step(name, () => t.run(command));
+      await step(name + ": undo", () => t.run("undo"));
+      await step(name + ": redo", () => t.run("redo"));
       t.run("undo");
+      await painted(); await painted();
     }
     await unmark(name);
   };
@@ -199,7 +209,7 @@ const pageScript = `async (profile, only, sidebar, style) => {
   // As pairs in the order run: a list keeps its order through any engine's JSON.
   const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
   const summary = Object.entries(results).map(([name, r]) =>
-    [name, { median: median(r.frames), worst: Math.max(...r.frames), work: median(r.work), render: median(r.render) }]);
+    [name, { median: median(r.frames), worst: Math.max(...r.frames), work: median(r.work), render: median(r.render), ...(r.then ? { then: median(r.then) } : {}) }]);
   return { firstDrawing, branchSize, drawn: document.querySelectorAll(".topic").length, summary };
 }`;
 
@@ -251,17 +261,18 @@ interface PageResult {
   firstDrawing: number;
   branchSize: number;
   drawn: number;
-  summary: [string, { median: number; worst: number; work: number; render: number }][];
+  summary: [string, { median: number; worst: number; work: number; render: number; then?: number }][];
 }
 
 function printResult(size: number, result: PageResult): void {
   console.log(
     `${size.toLocaleString("en")} topics${REAL ? " in the real program" : ""}: first drawing ${result.firstDrawing.toFixed(0)} ms, ` +
-      `${result.drawn} boxes drawn, branch of ${result.branchSize} topics. Frame median / worst, medians of the synchronous work and of the work with React (ms):`,
+      `${result.drawn} boxes drawn, branch of ${result.branchSize} topics. Frame median / worst, medians of the synchronous work, of the work with React and, after a click or a command, of the frame after, in which the views beside the canvas follow (ms):`,
   );
   const rows: Record<string, string> = {};
   for (const [name, r] of result.summary) {
-    rows[name] = `${r.median.toFixed(1)} / ${r.worst.toFixed(1)}   (work ${r.work.toFixed(1)}, with React ${r.render.toFixed(1)})`;
+    const then = r.then === undefined ? "" : `, then ${r.then.toFixed(1)}`;
+    rows[name] = `${r.median.toFixed(1)} / ${r.worst.toFixed(1)}   (work ${r.work.toFixed(1)}, with React ${r.render.toFixed(1)}${then})`;
   }
   console.table(rows);
   console.log(JSON.stringify({ size, real: REAL, firstDrawing: result.firstDrawing, ...Object.fromEntries(result.summary) }));

@@ -2,15 +2,19 @@
 // layout, history), then each piece of derived data the views ask for afterwards (visible topics,
 // cull index, outline rows), each timed on its own; and layout by itself. React and drawing are
 // left out: frames.bench.ts measures the whole frame. Run: npx tsx bench/phases.bench.ts   (SIZES=10000,50000)
+// REAL=1 (with DISPLAY set, after building nodeloom-test) times the same phases in the real program's
+// engine, JavaScriptCore, whose timer counts whole milliseconds: its medians are of 30 samples each.
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { launchChromium, serveBundle } from "../e2e/harness";
-import { buildBenchBundle, openBenchPage } from "./benchPage";
+import { HostProcess } from "../e2e/smoke/hostProcess";
+import { buildBenchBundle, openBenchPage, sendBenchMap } from "./benchPage";
 
 const SIZES = (process.env.SIZES ?? "10000").split(",").map(Number);
 /** PROFILE=1 writes a CPU profile of the page to build/phases-SIZE.cpuprofile (the bundle unminified). */
 const PROFILE = process.env.PROFILE === "1";
-const bundle = buildBenchBundle(PROFILE ? ["--minify", "false"] : []);
+const REAL = process.env.REAL === "1";
+const bundle = REAL ? "" : buildBenchBundle(PROFILE ? ["--minify", "false"] : []);
 
 const pageScript = `async () => {
   // Laid out with the page's measurer, as opening a file lays a map out.
@@ -61,6 +65,24 @@ const pageScript = `async () => {
   for (const [k, l] of Object.entries(acc)) { const s = l.slice(5).sort((a, b) => a - b); rows[k] = s[s.length >> 1].toFixed(2); }
   return rows;
 }`;
+
+if (REAL) {
+  if (!process.env.DISPLAY) throw new Error("REAL=1 runs the real program under the display in $DISPLAY (start an Xvfb)");
+  for (const size of SIZES) {
+    const host = new HostProcess();
+    try {
+      await host.ready();
+      await host.hooksReady(".canvas-area");
+      await sendBenchMap(size, (script) => host.evaluate(script));
+      const rows = await host.evaluate(`return await (${pageScript})();`);
+      console.log(`${size.toLocaleString("en")} topics in the real program: median ms of each phase`);
+      console.table(rows);
+    } finally {
+      await host.stop();
+    }
+  }
+  process.exit(0);
+}
 
 const server = await serveBundle(bundle);
 const browser = await launchChromium();

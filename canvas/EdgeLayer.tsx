@@ -23,10 +23,11 @@ interface EdgeProps extends CutProps {
   x2: number;
   y2: number;
   color: string;
+  lineWidth: number;
 }
 
 // Primitive props only, so an edge whose ends did not move skips rendering.
-const Edge = memo(function Edge({ edgeStyle, x1, y1, x2, y2, color, ...cut }: EdgeProps) {
+const Edge = memo(function Edge({ edgeStyle, x1, y1, x2, y2, color, lineWidth, ...cut }: EdgeProps) {
   const drawn = cutEdge(edgeStyle, x1, y1, x2, y2, cut);
   if (!drawn) return null;
   return (
@@ -34,6 +35,7 @@ const Edge = memo(function Edge({ edgeStyle, x1, y1, x2, y2, color, ...cut }: Ed
       className="edge"
       d={drawn.d}
       stroke={color}
+      strokeWidth={lineWidth}
       strokeDashoffset={drawn.dashOffset === 0 ? undefined : drawn.dashOffset}
     />
   );
@@ -45,9 +47,10 @@ interface CrossLinkProps extends CutProps {
   x2: number;
   y2: number;
   color: string;
+  lineWidth: number;
 }
 
-const CrossLink = memo(function CrossLink({ x1, y1, x2, y2, color, ...cut }: CrossLinkProps) {
+const CrossLink = memo(function CrossLink({ x1, y1, x2, y2, color, lineWidth, ...cut }: CrossLinkProps) {
   const drawn = cutRelationship(x1, y1, x2, y2, cut);
   if (!drawn) return null;
   return (
@@ -55,6 +58,7 @@ const CrossLink = memo(function CrossLink({ x1, y1, x2, y2, color, ...cut }: Cro
       className="cross-link"
       d={drawn.d}
       stroke={color}
+      strokeWidth={lineWidth}
       strokeDashoffset={drawn.dashOffset === 0 ? undefined : drawn.dashOffset}
       markerEnd={drawn.hasEnd ? `url(#${arrowId(color)})` : undefined}
     />
@@ -107,33 +111,34 @@ function EdgeLayerView({ doc, edges, crossLinks, guide, area }: Props) {
           </marker>
         ))}
       </defs>
-      <g className="edges" strokeWidth={doc.lineWidth}>
-        {edges.map(({ key, parent, child }) => (
-          <Edge
-            key={key}
-            edgeStyle={doc.edgeStyle}
-            x1={parent.position.dx}
-            y1={parent.position.dy}
-            x2={child.position.dx}
-            y2={child.position.dy}
-            color={argbToCss(parent.color)}
-            {...cut}
-          />
-        ))}
-      </g>
-      <g className="cross-links" strokeWidth={relationshipStrokeWidth(doc.lineWidth)}>
-        {crossLinks.map(({ key, relationship, from, to }) => (
-          <CrossLink
-            key={key}
-            x1={from.position.dx}
-            y1={from.position.dy}
-            x2={to.position.dx}
-            y2={to.position.dy}
-            color={argbToCss(relationship.color ?? RELATIONSHIP_COLOR)}
-            {...cut}
-          />
-        ))}
-      </g>
+      {/* Paths are the layer's own children, never grouped: WebKit repaints the whole bounds of a
+          group when one of its children comes or goes, which for a group of all the edges was the
+          canvas's full height at every added or removed topic; a path alone repaints its own. */}
+      {edges.map(({ key, parent, child }) => (
+        <Edge
+          key={key}
+          edgeStyle={doc.edgeStyle}
+          x1={parent.position.dx}
+          y1={parent.position.dy}
+          x2={child.position.dx}
+          y2={child.position.dy}
+          color={argbToCss(parent.color)}
+          lineWidth={doc.lineWidth}
+          {...cut}
+        />
+      ))}
+      {crossLinks.map(({ key, relationship, from, to }) => (
+        <CrossLink
+          key={key}
+          x1={from.position.dx}
+          y1={from.position.dy}
+          x2={to.position.dx}
+          y2={to.position.dy}
+          color={argbToCss(relationship.color ?? RELATIONSHIP_COLOR)}
+          lineWidth={relationshipStrokeWidth(doc.lineWidth)}
+          {...cut}
+        />
+      ))}
       {guide && <DragGuideShapes from={guide.from} to={guide.to} />}
     </svg>
   );

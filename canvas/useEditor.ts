@@ -16,10 +16,74 @@ export function useEditorObject(): Editor {
   return editor;
 }
 
+// The views beside the canvas (tab bar, ribbon, outline, format panel, status bar) show a change
+// on the frame after the one that shows it on the canvas, when it came while the keyboard focus was
+// on the canvas or nowhere. WebKitGTK without a GPU paints one rectangle around a frame's changed
+// places once there are more than ten of them or they fill a quarter of it; an edit that changed
+// the canvas and the views on either side of it at once repainted the whole window (10,000 topics:
+// an undo 50-60 ms a frame), and split over two frames each frame paints only its own places
+// (20 ms). While the focus is in one of those views, a field there being typed into or an input
+// method composing, its changes show at once, as a controlled field needs.
+const BesideCanvasContext = createContext(false);
+
+/** Marks its children as views beside the canvas (see above). */
+export function BesideCanvas({ children }: { children: ReactNode }) {
+  return createElement(BesideCanvasContext.Provider, { value: true }, children);
+}
+
+/** Whether the keyboard focus is on the canvas (its capture box) or on no field at all. */
+function focusOnCanvas(): boolean {
+  const active = typeof document === "undefined" ? null : document.activeElement;
+  return active === null || active === document.body || active.closest(".canvas-area") !== null;
+}
+
+const following = new WeakMap<Editor, (listener: () => void) => () => void>();
+
+/** The store's subscription for views beside the canvas: told of a change on the next frame. */
+function subscribeBeside(editor: Editor): (listener: () => void) => () => void {
+  let subscribe = following.get(editor);
+  if (subscribe !== undefined) return subscribe;
+  const waiting = new Set<() => void>();
+  let queued = false;
+  // All of them in one callback, so React renders them together.
+  const flush = () => {
+    queued = false;
+    const listeners = [...waiting];
+    waiting.clear();
+    for (const listener of listeners) listener();
+  };
+  subscribe = (listener) => {
+    const stop = editor.store.subscribe(() => {
+      if (!focusOnCanvas()) {
+        waiting.delete(listener);
+        listener();
+        return;
+      }
+      waiting.add(listener);
+      if (!queued) {
+        queued = true;
+        editor.platform.nextFrame(flush);
+      }
+    });
+    return () => {
+      stop();
+      waiting.delete(listener);
+    };
+  };
+  following.set(editor, subscribe);
+  return subscribe;
+}
+
+function useSubscribe(): { editor: Editor; subscribe: (listener: () => void) => () => void } {
+  const editor = useEditorObject();
+  const beside = useContext(BesideCanvasContext);
+  return { editor, subscribe: beside ? subscribeBeside(editor) : editor.store.subscribe };
+}
+
 /** Reads one value of the editor state; the component re-renders only when that value changes. */
 export function useEditor<T>(selector: (state: EditorState) => T): T {
-  const { store } = useEditorObject();
-  return useSyncExternalStore(store.subscribe, () => selector(store.getState()));
+  const { editor, subscribe } = useSubscribe();
+  return useSyncExternalStore(subscribe, () => selector(editor.store.getState()));
 }
 
 /**
@@ -27,6 +91,6 @@ export function useEditor<T>(selector: (state: EditorState) => T): T {
  * drawn part of the map, outline rows); the answer keeps its identity until its inputs change.
  */
 export function useDerived<T>(read: (store: EditorStore) => T): T {
-  const { store } = useEditorObject();
-  return useSyncExternalStore(store.subscribe, () => read(store));
+  const { editor, subscribe } = useSubscribe();
+  return useSyncExternalStore(subscribe, () => read(editor.store));
 }

@@ -13,7 +13,7 @@ import { Notices } from "./Notices";
 import { UnsavedPrompt } from "./UnsavedPrompt";
 import { RestorePrompt } from "./RestorePrompt";
 import { themeVariables } from "./theme/tokens";
-import { useEditor } from "../canvas/useEditor";
+import { BesideCanvas, useEditor } from "../canvas/useEditor";
 import { Ribbon } from "./ribbon/Ribbon";
 import { FormatPanel } from "./panel/FormatPanel";
 import { effectiveLocale } from "../workspace/settings";
@@ -43,15 +43,25 @@ export function App() {
       {screen === "home" && <HomeScreen />}
       {screen === "editor" && (
         <div className={tabBarLeft ? "editor-screen tabs-left" : "editor-screen tabs-top"}>
-          <TabBar />
+          <BesideCanvas>
+            <TabBar />
+          </BesideCanvas>
           <main className="app-area">
-            <Ribbon />
+            <BesideCanvas>
+              <Ribbon />
+            </BesideCanvas>
             <div className="main-row">
-              <Sidebar />
+              <BesideCanvas>
+                <Sidebar />
+              </BesideCanvas>
               <CanvasView />
-              <FormatPanel />
+              <BesideCanvas>
+                <FormatPanel />
+              </BesideCanvas>
             </div>
-            <StatusBar />
+            <BesideCanvas>
+              <StatusBar />
+            </BesideCanvas>
           </main>
         </div>
       )}

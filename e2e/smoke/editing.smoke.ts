@@ -170,7 +170,7 @@ describe("editing in the nodeloom window", () => {
     const first = await documentText();
     const drawn = () => host.evaluate<{ topics: number; edges: number }>(`
       await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
-      return { topics: document.querySelectorAll(".topic").length, edges: document.querySelectorAll(".edge-layer .edges > *").length };`);
+      return { topics: document.querySelectorAll(".topic").length, edges: document.querySelectorAll(".edge-layer .edge").length };`);
     // A leaf between two siblings, whose siblings close up when it goes.
     const { siblings, middle } = await host.evaluate<{ siblings: string[]; middle: string }>(`
       const nodes = window.nodeloomTest.state().live.document.nodes;

@@ -45,6 +45,7 @@ describe("the whole nodeloom window", () => {
       await shot(`ribbon-${tab}`);
     }
     await host.evaluate(`window.nodeloomTest.run("openPanel", "theme")`);
+    await settle(); // the panel beside the canvas follows on the next frame
     const presets = await host.evaluate<string[]>(`return [...document.querySelectorAll("[data-preset]")].map((b) => b.dataset.preset)`);
     expect(presets).toHaveLength(5);
     for (const id of presets) {
