@@ -63,12 +63,15 @@ const pageScript = `async (profile, only, sidebar, style) => {
   const frame = async (name, step) => {
     await frameStart();
     const start = performance.now();
+    // Asked for before the step runs, so that it is the next frame's first callback, ahead of
+    // those the step asks for (the views beside the canvas following the change on that frame).
+    const next = frameStart();
     step();
     const work = performance.now() - start;
     await Promise.resolve();
     await Promise.resolve();
     const render = performance.now() - start;
-    await frameStart();
+    await next;
     record(name, performance.now() - start, work, render);
   };
   // A discrete step (a click, a command): its frame as above, then the frame after it, in which the

@@ -225,6 +225,47 @@ describe("typing and keys", () => {
     expect(Object.values(await topics(page)).map((t) => t.text)).toEqual(["メインテーマ"]);
     await page.close();
   });
+
+  it("an edit made from the canvas shows there in its own frame and beside the canvas on the next; with a field beside it focused, at once", async () => {
+    const { page, errors } = await open();
+    const root = await centre(page, "root");
+    await page.mouse.click(root.x, root.y);
+    await frames(page);
+    // The command runs at the start of a frame; what the page shows is read once React has drawn
+    // the change, and again on the next frame.
+    const seen = () =>
+      page.evaluate(async () => {
+        const t = (window as any).nodeloomTest;
+        const read = () => ({
+          topics: document.querySelectorAll(".canvas-area .topic").length,
+          status: document.querySelector(".status-bar")!.textContent,
+          outline: document.querySelectorAll(".outline-row").length,
+        });
+        await new Promise((r) => requestAnimationFrame(r));
+        t.run("select", ["root"]);
+        t.run("addChild");
+        await Promise.resolve();
+        await Promise.resolve();
+        const first = read();
+        await new Promise((r) => requestAnimationFrame(r));
+        return { first, next: read() };
+      });
+    const fromCanvas = await seen();
+    expect(fromCanvas.first.topics).toBe(2);
+    expect(fromCanvas.first.status).toContain(": 1 ");
+    expect(fromCanvas.first.outline).toBe(1);
+    expect(fromCanvas.next.status).toContain(": 2 ");
+    // The outline lists a changed map a render later still, in the background.
+    await expect.poll(() => page.locator(".outline-row").count()).toBe(2);
+    // With the notes tab's title field focused, the views beside the canvas keep up at once.
+    await page.click('[data-panel-tab="notes"]');
+    await page.locator('input[data-field="text"]').focus();
+    const fromField = await seen();
+    expect(fromField.first.topics).toBe(3);
+    expect(fromField.first.status).toContain(": 3 ");
+    expect(errors).toEqual([]);
+    await page.close();
+  });
 });
 
 describe("pointer gestures", () => {
