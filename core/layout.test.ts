@@ -1,7 +1,8 @@
 import fc from "fast-check";
 import { describe, expect, it } from "vitest";
 import { buildDocument, deepFreeze, withoutTopic } from "./fixtures";
-import { layoutDocument } from "./layout";
+import { copyRecord, copyRecordsBySpreading, layoutDocument } from "./layout";
+import { recordKeys } from "./access";
 import { createDocument, type MapDocument, type MapNode } from "./model";
 import { cloneSubtree, isAncestor, subtreeIds, topLevelIds } from "./subtree";
 import { type TextMeasurer } from "./metrics";
@@ -268,5 +269,25 @@ describe("documents from broken files", () => {
       }),
       { numRuns: 400 },
     );
+  });
+});
+
+describe("copyRecord", () => {
+  it.each([false, true])("copies by spreading %s: the same members in the same order, a member named __proto__ too", (spreading) => {
+    const topic = (id: string) => ({ ...createDocument().nodes.root, id });
+    const source: Record<string, MapNode> = {};
+    for (const id of ["b", "a", "10", "2", "constructor"]) source[id] = topic(id);
+    Object.defineProperty(source, "__proto__", { value: topic("__proto__"), writable: true, enumerable: true, configurable: true });
+    copyRecordsBySpreading(spreading);
+    try {
+      const copy = copyRecord(source);
+      expect(copy).not.toBe(source);
+      expect(Object.getPrototypeOf(copy)).toBe(Object.prototype);
+      expect(Object.keys(copy)).toEqual(Object.keys(source));
+      expect(recordKeys(copy)).toEqual(Object.keys(source));
+      for (const id of Object.keys(source)) expect(Object.getOwnPropertyDescriptor(copy, id)?.value).toBe(source[id]);
+    } finally {
+      copyRecordsBySpreading(false);
+    }
   });
 });

@@ -9,7 +9,7 @@ import { RELATIONSHIP_BOW, relationshipStrokeWidth } from "./relationshipPath";
 import { sameLook } from "../core/lookMemo";
 import { Buffers } from "../core/scratch";
 import { changedTopics as compareTopics, type ChangedTopics } from "./topicChanges";
-import { listEdges, placesIn, spliceOf, type ListPlaces, type ListSplice } from "./visibility";
+import { listEdges, placesIn, spliceOf, withRange, type ListPlaces, type ListSplice } from "./visibility";
 import { parentIdOf } from "../core/access";
 import { halfHeightBound, HALF_WIDTH, type EdgeItem, type Rect } from "./culling";
 
@@ -619,7 +619,7 @@ function spliceParts(
     edgeSlot[e] = blockSlot[k];
     edgeBox(edgeBoxes, e, topics[blockParent[k]], blockChild[k], pad);
   }
-  const edgeChild = parts.edgeChild.slice(0, eStart).concat(blockChild, parts.edgeChild.slice(eEnd));
+  const edgeChild = withRange(parts.edgeChild, eStart, eEnd - eStart, blockChild);
 
   parts.topicGrid.splice(topicBoxes, start, removed, inserted);
   parts.edgeGrid.splice(edgeBoxes, eStart, eEnd - eStart, eInserted);

@@ -9,7 +9,8 @@ import { restoreSession } from "../workspace/session";
 import { markSaved } from "../workspace/history";
 import { EditorProvider } from "../canvas/useEditor";
 import { App } from "./App";
-import { browserPlatform } from "./platform/browserPlatform";
+import { copyRecordsBySpreading } from "../core/layout";
+import { browserPlatform, runsInJavaScriptCore } from "./platform/browserPlatform";
 import { openStorage } from "./platform/indexedDbStorage";
 import "./styles.css";
 
@@ -19,6 +20,7 @@ const mark = (name: string) => performance.mark(`nodeloom:${name}`);
 
 async function start() {
   mark("evaluated");
+  copyRecordsBySpreading(runsInJavaScriptCore());
   const storage = await openStorage();
   mark("storage");
   const platform = browserPlatform(storage);

@@ -159,6 +159,15 @@ function downloadQueue(): Platform["download"] {
   };
 }
 
+/**
+ * Whether the page runs in JavaScriptCore, WebKit's engine, as in the program's own window (its
+ * user agent names WebKit and no Chromium), rather than V8 as in Chromium.
+ */
+export function runsInJavaScriptCore(): boolean {
+  const agent = navigator.userAgent;
+  return /AppleWebKit\//.test(agent) && !/(Chrome|Chromium|HeadlessChrome)\//.test(agent);
+}
+
 export function browserPlatform(storage: KeyValueStorage): Platform {
   const download = downloadQueue();
   return {
