@@ -1,5 +1,6 @@
 // Adding and deleting topics.
 import { childIdsOf, getNode, parentIdOf, recordKeys, rememberChange, rememberKeys } from "../access";
+import { copyRecord } from "../layout";
 import type { MapDocument, MapNode } from "../model";
 import { sanitizeRelationships } from "../links";
 import { setOwn, subtreeIds, topLevelIds } from "../subtree";
@@ -53,19 +54,22 @@ export function deleteNode(view: EditView, deps: EditDeps): Edit | null {
   for (const id of top) for (const sub of subtreeIds(doc, id)) removed.add(sub);
   removed.delete(doc.rootId);
   const topSet = new Set(top);
-  const nodes: Record<string, MapNode> = {};
+  // The record copied whole, then the deleted topics taken out and the lists that name them
+  // written again: the engine's fastest copy beats putting thousands of kept topics in one by one.
+  const nodes = copyRecord(doc.nodes);
   const kept: string[] = [];
   const replaced = new Set<string>();
   for (const id of recordKeys(doc.nodes)) {
-    if (removed.has(id)) continue;
+    if (removed.has(id)) {
+      delete nodes[id];
+      continue;
+    }
     kept.push(id);
     const node = doc.nodes[id];
     const children = childIdsOf(node);
     if (children.some((c) => topSet.has(c))) {
       replaced.add(id);
       setOwn(nodes, id, { ...node, childIds: children.filter((c) => !topSet.has(c)) });
-    } else {
-      setOwn(nodes, id, node);
     }
   }
   rememberKeys(nodes, kept);
