@@ -362,10 +362,11 @@ export function withPosition(node: MapNode, old: NodePosition | undefined, dx: n
   return copy;
 }
 
-// The engines copy a record of thousands of topics fastest in opposite ways: V8 key by key, several
-// times faster than spreading it; JavaScriptCore by spreading it (10,000 topics, copied again and
-// again as edits copy them: V8 0.9 against 4.4 ms, JavaScriptCore 0.9 against 3.1; at 50,000
-// V8 5 against 35, JavaScriptCore 12 against 27). The page says which engine it runs in.
+// The engines copy a record of thousands of topics fastest in opposite ways: V8 key by key, three
+// or four times faster than spreading it; JavaScriptCore by spreading it. Each copy made from the
+// last with one topic changed, as edits make them: at 10,000 topics V8 1.6-2.1 ms key by key
+// against 6-7 spread, JavaScriptCore 3.7 against 2.6-3.2; at 50,000 V8 9-17 against 33-40,
+// JavaScriptCore 16-26 against 11-13. The page says which engine it runs in.
 let copyBySpreading = false;
 
 /** Makes `copyRecord` spread records (JavaScriptCore's fast way) or copy them key by key (V8's). */
