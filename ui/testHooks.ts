@@ -29,7 +29,7 @@ export interface TestHooks {
   store: EditorStore;
   /** Lays `doc` out afresh with the page's measurer (the benchmarks time layout by itself). */
   layout(doc: MapDocument): MapDocument;
-  /** An editor of its own over the stand-in platform showing `doc` as it is, drawn by nothing: the benchmarks time its phases. */
+  /** An editor of its own over the stand-in platform and the page's measurer, showing `doc` laid out, drawn by nothing: the benchmarks time its phases. */
   spareEditor(doc: MapDocument): Editor;
 }
 
@@ -68,9 +68,15 @@ export function installTestHooks(editor: Editor): void {
     store,
     layout: (doc) => layoutDocument(doc, doc.layout, editor.measurer),
     spareEditor(doc) {
-      const spare = createEditor(standInPlatform({ area: { left: 0, top: 0, width: 1280, height: 800 } }), { newId: counterIds() });
+      // The page's measurer, and the map laid out with it as opening a file lays a map out: the
+      // spare editor then measures, lays out and keeps its layout as the editor does. (With the
+      // stand-in platform's none it sized titles by estimate, a map laid out by the page's
+      // measurer never counted as laid out for it, and in WebKit every edit after an undo laid
+      // the whole map out.)
+      const platform = standInPlatform({ area: { left: 0, top: 0, width: 1280, height: 800 }, measurer: editor.platform.measurer });
+      const spare = createEditor(platform, { newId: counterIds() });
       showPlaceholderEditor(spare, spare.store.getState().live.document);
-      loadTabState(spare, { file: doc, filePath: null, isSaved: true, undoStack: [], redoStack: [] });
+      loadTabState(spare, { file: normalizeLoadedDocument(doc, spare.measurer), filePath: null, isSaved: true, undoStack: [], redoStack: [] });
       spare.run("setCanvasSize", 1280, 800);
       return spare;
     },
