@@ -5,6 +5,7 @@
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import type { Browser, Page } from "playwright-core";
+import { HostProcess } from "../e2e/smoke/hostProcess";
 import { layoutDocument } from "../core/layout";
 import { benchTopics, syntheticMap } from "./synthetic";
 
@@ -44,4 +45,22 @@ export async function openBenchPage(browser: Browser, url: string, size: number)
   await page.waitForFunction(() => "nodeloomTest" in window && document.querySelector(".canvas-area"));
   await sendBenchMap(size, (script) => page.evaluate(script));
   return page;
+}
+
+/**
+ * Runs `script` (a function body) in the real program, the test build in its own window under
+ * $DISPLAY, once `window.benchMap` and `window.benchTopics` hold a map of `size` topics there as
+ * `openBenchPage` puts them into Chromium; answers what the script returns and stops the program.
+ */
+export async function runInRealProgram<T>(size: number, script: string): Promise<T> {
+  if (!process.env.DISPLAY) throw new Error("REAL=1 runs the real program under the display in $DISPLAY (start an Xvfb)");
+  const host = new HostProcess();
+  try {
+    await host.ready();
+    await host.hooksReady(".canvas-area");
+    await sendBenchMap(size, (text) => host.evaluate(text));
+    return await host.evaluate<T>(script);
+  } finally {
+    await host.stop();
+  }
 }

@@ -21,8 +21,7 @@
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { launchChromium, serveBundle } from "../e2e/harness";
-import { HostProcess } from "../e2e/smoke/hostProcess";
-import { buildBenchBundle, openBenchPage, sendBenchMap } from "./benchPage";
+import { buildBenchBundle, openBenchPage, runInRealProgram } from "./benchPage";
 
 const SIZES = (process.env.SIZES ?? "10000,50000").split(",").map(Number);
 const PROFILE = process.env.PROFILE ?? "";
@@ -281,26 +280,10 @@ function printResult(size: number, result: PageResult): void {
   console.log(JSON.stringify({ size, real: REAL, firstDrawing: result.firstDrawing, ...Object.fromEntries(result.summary) }));
 }
 
-/**
- * The same steps in the real program: the test build in its own window under $DISPLAY, the map
- * sent through the test driver's line protocol in pieces, the page script run there.
- */
-async function measureInRealProgram(size: number): Promise<PageResult> {
-  const host = new HostProcess();
-  try {
-    await host.ready();
-    await host.hooksReady(".canvas-area");
-    await sendBenchMap(size, (script) => host.evaluate(script));
-    await host.evaluate(`window.benchTrace = async () => undefined;`);
-    return await host.evaluate<PageResult>(`return await (${pageScript})("", ${JSON.stringify(ONLY)}, ${JSON.stringify(SIDEBAR)}, ${JSON.stringify(STYLE)});`);
-  } finally {
-    await host.stop();
-  }
-}
-
 if (REAL) {
-  if (!process.env.DISPLAY) throw new Error("REAL=1 runs the real program under the display in $DISPLAY (start an Xvfb)");
-  for (const size of SIZES) printResult(size, await measureInRealProgram(size));
+  // The same steps in the real program (no profile or trace there: the page's own hooks do nothing).
+  const script = `window.benchTrace = async () => undefined; return await (${pageScript})("", ${JSON.stringify(ONLY)}, ${JSON.stringify(SIDEBAR)}, ${JSON.stringify(STYLE)});`;
+  for (const size of SIZES) printResult(size, await runInRealProgram<PageResult>(size, script));
   process.exit(0);
 }
 

@@ -3,12 +3,11 @@
 // cull index, outline rows), each timed on its own; and layout by itself. React and drawing are
 // left out: frames.bench.ts measures the whole frame. Run: npx tsx bench/phases.bench.ts   (SIZES=10000,50000)
 // REAL=1 (with DISPLAY set, after building nodeloom-test) times the same phases in the real program's
-// engine, JavaScriptCore, whose timer counts whole milliseconds: its medians are of 30 samples each.
+// engine, JavaScriptCore, whose timer counts whole milliseconds.
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { launchChromium, serveBundle } from "../e2e/harness";
-import { HostProcess } from "../e2e/smoke/hostProcess";
-import { buildBenchBundle, openBenchPage, sendBenchMap } from "./benchPage";
+import { buildBenchBundle, openBenchPage, runInRealProgram } from "./benchPage";
 
 const SIZES = (process.env.SIZES ?? "10000").split(",").map(Number);
 /** PROFILE=1 writes a CPU profile of the page to build/phases-SIZE.cpuprofile (the bundle unminified). */
@@ -67,19 +66,10 @@ const pageScript = `async () => {
 }`;
 
 if (REAL) {
-  if (!process.env.DISPLAY) throw new Error("REAL=1 runs the real program under the display in $DISPLAY (start an Xvfb)");
   for (const size of SIZES) {
-    const host = new HostProcess();
-    try {
-      await host.ready();
-      await host.hooksReady(".canvas-area");
-      await sendBenchMap(size, (script) => host.evaluate(script));
-      const rows = await host.evaluate(`return await (${pageScript})();`);
-      console.log(`${size.toLocaleString("en")} topics in the real program: median ms of each phase`);
-      console.table(rows);
-    } finally {
-      await host.stop();
-    }
+    const rows = await runInRealProgram(size, `return await (${pageScript})();`);
+    console.log(`${size.toLocaleString("en")} topics in the real program: median ms of each phase`);
+    console.table(rows);
   }
   process.exit(0);
 }
