@@ -17,13 +17,13 @@ export function useEditorObject(): Editor {
 }
 
 // The views beside the canvas (tab bar, ribbon, outline, format panel, status bar) show a change
-// on the frame after the one that shows it on the canvas, when it came while the keyboard focus was
-// on the canvas or nowhere. WebKitGTK without a GPU paints one rectangle around a frame's changed
-// places once there are more than ten of them or they fill a quarter of it; an edit that changed
-// the canvas and the views on either side of it at once repainted the whole window (10,000 topics:
-// an undo 50-60 ms a frame), and split over two frames each frame paints only its own places
-// (20 ms). While the focus is in one of those views, a field there being typed into or an input
-// method composing, its changes show at once, as a controlled field needs.
+// made from the canvas on the frame after the one that shows it on the canvas. WebKitGTK without a
+// GPU paints one rectangle around a frame's changed places once there are more than ten of them or
+// they fill a quarter of it; an edit that changed the canvas and the views on either side of it at
+// once repainted the whole window (10,000 topics: an undo 50-60 ms a frame), and split over two
+// frames each frame paints only its own places (20 ms). A change made from one of those views (a
+// click there, a field being typed into, an input method composing) shows at once, as a
+// controlled field needs.
 const BesideCanvasContext = createContext(false);
 
 /** Marks its children as views beside the canvas (see above). */
@@ -31,10 +31,17 @@ export function BesideCanvas({ children }: { children: ReactNode }) {
   return createElement(BesideCanvasContext.Provider, { value: true }, children);
 }
 
-/** Whether the keyboard focus is on the canvas (its capture box) or on no field at all. */
-function focusOnCanvas(): boolean {
-  const active = typeof document === "undefined" ? null : document.activeElement;
-  return active === null || active === document.body || active.closest(".canvas-area") !== null;
+/**
+ * Whether a change comes from the canvas: made while an event aimed at the canvas (or at the page
+ * as a whole) is dispatched, or outside any event while the keyboard focus is on the canvas (its
+ * capture box) or on no field at all. A click on a button beside the canvas leaves the focus where
+ * it was, so the event's target, not the focus, tells where such a change came from.
+ */
+function changeFromCanvas(): boolean {
+  if (typeof document === "undefined") return true;
+  const target = window.event?.target;
+  const from = target instanceof Element ? target : document.activeElement;
+  return from === null || from === document.body || from === document.documentElement || from.closest(".canvas-area") !== null;
 }
 
 const following = new WeakMap<Editor, (listener: () => void) => () => void>();
@@ -54,7 +61,7 @@ function subscribeBeside(editor: Editor): (listener: () => void) => () => void {
   };
   subscribe = (listener) => {
     const stop = editor.store.subscribe(() => {
-      if (!focusOnCanvas()) {
+      if (!changeFromCanvas()) {
         waiting.delete(listener);
         listener();
         return;
