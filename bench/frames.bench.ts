@@ -97,8 +97,15 @@ const pageScript = `async (profile, only, sidebar, style) => {
   // the map as this program shows it, not from positions another measurer computed.
   t.loadMap(window.benchMap);
   delete window.benchMap;
-  await painted(); await painted();
+  const opened = performance.now() - start;
+  await painted();
+  const canvasFrame = performance.now() - start;
+  await painted();
   const firstDrawing = performance.now() - start;
+  // Where the first drawing's time goes: opening (the layout with every title measured, the tab's
+  // state and the views' data), the frame that draws the canvas, and the next, where the views
+  // beside it follow.
+  const firstParts = { open: opened, canvas: canvasFrame - opened, beside: firstDrawing - canvasFrame };
   await unmark("first drawing");
   await painted();
 
@@ -212,7 +219,7 @@ const pageScript = `async (profile, only, sidebar, style) => {
   const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
   const summary = Object.entries(results).map(([name, r]) =>
     [name, { median: median(r.frames), worst: Math.max(...r.frames), work: median(r.work), render: median(r.render), ...(r.then ? { then: median(r.then) } : {}) }]);
-  return { firstDrawing, branchSize, drawn: document.querySelectorAll(".topic").length, summary };
+  return { firstDrawing, firstParts, branchSize, drawn: document.querySelectorAll(".topic").length, summary };
 }`;
 
 interface TraceEvent {
@@ -261,6 +268,7 @@ function printProfile(profile: any, size: number): void {
 
 interface PageResult {
   firstDrawing: number;
+  firstParts: { open: number; canvas: number; beside: number };
   branchSize: number;
   drawn: number;
   summary: [string, { median: number; worst: number; work: number; render: number; then?: number }][];
@@ -268,7 +276,8 @@ interface PageResult {
 
 function printResult(size: number, result: PageResult): void {
   console.log(
-    `${size.toLocaleString("en")} topics${REAL ? " in the real program" : ""}: first drawing ${result.firstDrawing.toFixed(0)} ms, ` +
+    `${size.toLocaleString("en")} topics${REAL ? " in the real program" : ""}: first drawing ${result.firstDrawing.toFixed(0)} ms ` +
+      `(opening ${result.firstParts.open.toFixed(0)}, the canvas's frame ${result.firstParts.canvas.toFixed(0)}, the views' frame ${result.firstParts.beside.toFixed(0)}), ` +
       `${result.drawn} boxes drawn, branch of ${result.branchSize} topics. Frame median / worst, medians of the synchronous work, of the work with React and, after a click or a command, of the frame after, in which the views beside the canvas follow (ms):`,
   );
   const rows: Record<string, string> = {};
@@ -277,7 +286,7 @@ function printResult(size: number, result: PageResult): void {
     rows[name] = `${r.median.toFixed(1)} / ${r.worst.toFixed(1)}   (work ${r.work.toFixed(1)}, with React ${r.render.toFixed(1)}${then})`;
   }
   console.table(rows);
-  console.log(JSON.stringify({ size, real: REAL, firstDrawing: result.firstDrawing, ...Object.fromEntries(result.summary) }));
+  console.log(JSON.stringify({ size, real: REAL, firstDrawing: result.firstDrawing, firstParts: result.firstParts, ...Object.fromEntries(result.summary) }));
 }
 
 if (REAL) {
