@@ -1,6 +1,7 @@
 // Synthetic maps for the benchmarks: a root with a bushy tree below it, Latin and Japanese titles
 // (some on two lines), a few pictures, notes, links, subtitles and icons, some floating topics
 // and cross-links. The same seed always gives the same map.
+import { layoutDocument } from "../core/layout";
 import { createDocument, NEW_TOPIC_ATTRIBUTES, type MapDocument, type MapNode, type Relationship } from "../core/model";
 
 const LATIN = ["Planning", "Budget", "Research", "Design review", "Launch", "Marketing", "Risks", "Hiring", "Roadmap", "Notes", "Follow up", "Quarterly goals"];
@@ -72,11 +73,28 @@ export function syntheticMap(count: number, seed = 1): MapDocument {
     room.set(id, 2 + Math.floor(rand() * 7));
     if (open.length === 0) open.push(id);
   }
+  // A floating topic's branch stands laid out around it, as a branch dragged off the tree keeps
+  // its shape; left at the origin, the branches of all floating topics would pile up beside the
+  // root, hundreds of boxes on one spot, which no map that a person made holds.
+  for (const id of ids) if (id !== "root" && nodes[id].parentId === null) layOutFloatingBranch(base, nodes, id);
   const relationships: Relationship[] = [];
   for (let k = 0; k < Math.floor(count / 100); k++) {
     relationships.push({ id: `r_${k}`, fromId: pick(ids), toId: pick(ids), color: 4286340287, label: null });
   }
   return { ...base, fileName: `Synthetic ${count}`, nodes, relationships };
+}
+
+/** Lays out the branch of floating topic `id` around it, in place. */
+function layOutFloatingBranch(base: MapDocument, nodes: Record<string, MapNode>, id: string): void {
+  const branch: Record<string, MapNode> = {};
+  const stack = [id];
+  while (stack.length > 0) {
+    const next = stack.pop()!;
+    branch[next] = nodes[next];
+    stack.push(...nodes[next].childIds);
+  }
+  const laid = layoutDocument({ ...base, rootId: id, nodes: branch }, 0);
+  for (const key of Object.keys(branch)) nodes[key] = laid.nodes[key];
 }
 
 /** The topics the edit benchmarks work on, picked the same way for every benchmark. */
