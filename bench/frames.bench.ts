@@ -74,12 +74,16 @@ const pageScript = `async (profile, only, sidebar, style) => {
     record(name, performance.now() - start, work, render);
   };
   // A discrete step (a click, a command): its frame as above, then the frame after it, in which the
-  // views beside the canvas follow the change; the next step starts once both are over.
+  // views beside the canvas follow the change, and the one after that, in which the format panel
+  // follows; the next step starts once all three are over.
   const step = async (name, f) => {
     await frame(name, f);
-    const start = performance.now();
+    let start = performance.now();
     await frameStart();
     (results[name].then ??= []).push(performance.now() - start);
+    start = performance.now();
+    await frameStart();
+    (results[name].panel ??= []).push(performance.now() - start);
   };
   const mark = async (name) => { if (name === profile) { await window.benchTrace(true); } };
   const unmark = async (name) => { if (name === profile) { await window.benchTrace(false); } };
@@ -218,7 +222,7 @@ const pageScript = `async (profile, only, sidebar, style) => {
   // As pairs in the order run: a list keeps its order through any engine's JSON.
   const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
   const summary = Object.entries(results).map(([name, r]) =>
-    [name, { median: median(r.frames), worst: Math.max(...r.frames), work: median(r.work), render: median(r.render), ...(r.then ? { then: median(r.then) } : {}) }]);
+    [name, { median: median(r.frames), worst: Math.max(...r.frames), work: median(r.work), render: median(r.render), ...(r.then ? { then: median(r.then), panel: median(r.panel) } : {}) }]);
   return { firstDrawing, firstParts, branchSize, drawn: document.querySelectorAll(".topic").length, summary };
 }`;
 
@@ -271,18 +275,18 @@ interface PageResult {
   firstParts: { open: number; canvas: number; beside: number };
   branchSize: number;
   drawn: number;
-  summary: [string, { median: number; worst: number; work: number; render: number; then?: number }][];
+  summary: [string, { median: number; worst: number; work: number; render: number; then?: number; panel?: number }][];
 }
 
 function printResult(size: number, result: PageResult): void {
   console.log(
     `${size.toLocaleString("en")} topics${REAL ? " in the real program" : ""}: first drawing ${result.firstDrawing.toFixed(0)} ms ` +
       `(opening ${result.firstParts.open.toFixed(0)}, the canvas's frame ${result.firstParts.canvas.toFixed(0)}, the views' frame ${result.firstParts.beside.toFixed(0)}), ` +
-      `${result.drawn} boxes drawn, branch of ${result.branchSize} topics. Frame median / worst, medians of the synchronous work, of the work with React and, after a click or a command, of the frame after, in which the views beside the canvas follow (ms):`,
+      `${result.drawn} boxes drawn, branch of ${result.branchSize} topics. Frame median / worst, medians of the synchronous work, of the work with React and, after a click or a command, of the two frames after it, in which the views beside the canvas and then the format panel follow (ms):`,
   );
   const rows: Record<string, string> = {};
   for (const [name, r] of result.summary) {
-    const then = r.then === undefined ? "" : `, then ${r.then.toFixed(1)}`;
+    const then = r.then === undefined ? "" : `, then ${r.then.toFixed(1)} and ${r.panel!.toFixed(1)}`;
     rows[name] = `${r.median.toFixed(1)} / ${r.worst.toFixed(1)}   (work ${r.work.toFixed(1)}, with React ${r.render.toFixed(1)}${then})`;
   }
   console.table(rows);

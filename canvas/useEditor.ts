@@ -21,14 +21,18 @@ export function useEditorObject(): Editor {
 // GPU paints one rectangle around a frame's changed places once there are more than ten of them or
 // they fill a quarter of it; an edit that changed the canvas and the views on either side of it at
 // once repainted the whole window (10,000 topics: an undo 50-60 ms a frame), and split over two
-// frames each frame paints only its own places (20 ms). A change made from one of those views (a
-// click there, a field being typed into, an input method composing) shows at once, as a
-// controlled field needs.
-const BesideCanvasContext = createContext(false);
+// frames each frame paints only its own places (20 ms). The format panel follows one frame later
+// still: after an undo or redo its fields, its swatches and its buttons change along with the
+// ribbon's buttons, the outline and the status bar, again more places than WebKit paints one by
+// one, and the frame where they all followed took 36-45 ms; the other views' frame then takes
+// 11 ms and the panel's 25. A change made from one of those views (a click there, a field being
+// typed into, an input method composing) shows at once, as a controlled field needs.
+/** 0 outside the views beside the canvas, else how many frames after the canvas they follow. */
+const BesideCanvasContext = createContext<0 | 1 | 2>(0);
 
-/** Marks its children as views beside the canvas (see above). */
-export function BesideCanvas({ children }: { children: ReactNode }) {
-  return createElement(BesideCanvasContext.Provider, { value: true }, children);
+/** Marks its children as views beside the canvas (see above); `later` ones follow a frame after the others. */
+export function BesideCanvas({ children, later = false }: { children: ReactNode; later?: boolean }) {
+  return createElement(BesideCanvasContext.Provider, { value: later ? 2 : 1 }, children);
 }
 
 /**
@@ -44,11 +48,13 @@ function changeFromCanvas(): boolean {
   return from === null || from === document.body || from === document.documentElement || from.closest(".canvas-area") !== null;
 }
 
-const following = new WeakMap<Editor, (listener: () => void) => () => void>();
+type Subscribe = (listener: () => void) => () => void;
+/** Per editor, the subscriptions of the views that follow one frame and two frames after the canvas. */
+const following = [new WeakMap<Editor, Subscribe>(), new WeakMap<Editor, Subscribe>()];
 
-/** The store's subscription for views beside the canvas: told of a change on the next frame. */
-function subscribeBeside(editor: Editor): (listener: () => void) => () => void {
-  let subscribe = following.get(editor);
+/** The store's subscription for views beside the canvas: told of a change `frames` frames later. */
+function subscribeBeside(editor: Editor, frames: 1 | 2): Subscribe {
+  let subscribe = following[frames - 1].get(editor);
   if (subscribe !== undefined) return subscribe;
   const waiting = new Set<() => void>();
   let queued = false;
@@ -69,7 +75,8 @@ function subscribeBeside(editor: Editor): (listener: () => void) => () => void {
       waiting.add(listener);
       if (!queued) {
         queued = true;
-        editor.platform.nextFrame(flush);
+        if (frames === 1) editor.platform.nextFrame(flush);
+        else editor.platform.nextFrame(() => editor.platform.nextFrame(flush));
       }
     });
     return () => {
@@ -77,14 +84,14 @@ function subscribeBeside(editor: Editor): (listener: () => void) => () => void {
       waiting.delete(listener);
     };
   };
-  following.set(editor, subscribe);
+  following[frames - 1].set(editor, subscribe);
   return subscribe;
 }
 
 function useSubscribe(): { editor: Editor; subscribe: (listener: () => void) => () => void } {
   const editor = useEditorObject();
   const beside = useContext(BesideCanvasContext);
-  return { editor, subscribe: beside ? subscribeBeside(editor) : editor.store.subscribe };
+  return { editor, subscribe: beside === 0 ? editor.store.subscribe : subscribeBeside(editor, beside) };
 }
 
 /** Reads one value of the editor state; the component re-renders only when that value changes. */

@@ -55,7 +55,7 @@ export function App() {
                 <Sidebar />
               </BesideCanvas>
               <CanvasView />
-              <BesideCanvas>
+              <BesideCanvas later>
                 <FormatPanel />
               </BesideCanvas>
             </div>
