@@ -24,8 +24,8 @@ export function useEditorObject(): Editor {
 // frames each frame paints only its own places (20 ms). The format panel follows one frame later
 // still: after an undo or redo its fields, its swatches and its buttons change along with the
 // ribbon's buttons, the outline and the status bar, again more places than WebKit paints one by
-// one, and the frame where they all followed took 36-45 ms; the other views' frame then takes
-// 11 ms and the panel's 25. A change made from one of those views (a click there, a field being
+// one, and the frame where they all followed took 41-65 ms at 10,000 topics; split, the other
+// views' frame takes 24-35 ms and the panel's 20-34. A change made from one of those views (a click there, a field being
 // typed into, an input method composing) shows at once, as a controlled field needs.
 /** 0 outside the views beside the canvas, else how many frames after the canvas they follow. */
 const BesideCanvasContext = createContext<0 | 1 | 2>(0);

@@ -226,7 +226,7 @@ describe("typing and keys", () => {
     await page.close();
   });
 
-  it("an edit made from the canvas shows there in its own frame and beside the canvas on the next; with a field beside it focused, at once", async () => {
+  it("an edit made from the canvas shows there in its own frame, beside the canvas on the next and in the format panel on the one after; with a field beside it focused, at once", async () => {
     const { page, errors } = await open();
     const root = await centre(page, "root");
     await page.mouse.click(root.x, root.y);
@@ -240,6 +240,7 @@ describe("typing and keys", () => {
           topics: document.querySelectorAll(".canvas-area .topic").length,
           status: document.querySelector(".status-bar")!.textContent,
           outline: document.querySelectorAll(".outline-row").length,
+          panel: document.querySelector<HTMLInputElement>(".format-panel .node-style-title")?.value,
         });
         await new Promise((r) => requestAnimationFrame(r));
         t.run("select", ["root"]);
@@ -248,13 +249,20 @@ describe("typing and keys", () => {
         await Promise.resolve();
         const first = read();
         await new Promise((r) => requestAnimationFrame(r));
-        return { first, next: read() };
+        const next = read();
+        await new Promise((r) => requestAnimationFrame(r));
+        const live = t.state().live;
+        return { first, next, after: read(), selected: live.document.nodes[live.primarySelection].text };
       });
     const fromCanvas = await seen();
     expect(fromCanvas.first.topics).toBe(2);
     expect(fromCanvas.first.status).toContain(": 1 ");
     expect(fromCanvas.first.outline).toBe(1);
     expect(fromCanvas.next.status).toContain(": 2 ");
+    // The panel names the root until the frame after, then the new topic.
+    expect([fromCanvas.first.panel, fromCanvas.next.panel]).toEqual(["メインテーマ", "メインテーマ"]);
+    expect(fromCanvas.after.panel).toBe(fromCanvas.selected);
+    expect(fromCanvas.selected).not.toBe("メインテーマ");
     // The outline lists a changed map a render later still, in the background.
     await expect.poll(() => page.locator(".outline-row").count()).toBe(2);
     // With the notes tab's title field focused, the views beside the canvas keep up at once.
