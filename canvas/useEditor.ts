@@ -25,8 +25,9 @@ export function useEditorObject(): Editor {
 // still: after an undo or redo its fields, its swatches and its buttons change along with the
 // ribbon's buttons, the outline and the status bar, again more places than WebKit paints one by
 // one, and the frame where they all followed took 41-65 ms at 10,000 topics; split, the other
-// views' frame takes 24-35 ms and the panel's 20-34. A change made from one of those views (a click there, a field being
-// typed into, an input method composing) shows at once, as a controlled field needs.
+// views' frame takes 24-35 ms and the panel's 20-34. A change made from one of those views (a
+// click there, a field being typed into, an input method composing) shows at once, as a
+// controlled field needs.
 /** 0 outside the views beside the canvas, else how many frames after the canvas they follow. */
 const BesideCanvasContext = createContext<0 | 1 | 2>(0);
 
@@ -88,7 +89,7 @@ function subscribeBeside(editor: Editor, frames: 1 | 2): Subscribe {
   return subscribe;
 }
 
-function useSubscribe(): { editor: Editor; subscribe: (listener: () => void) => () => void } {
+function useSubscribe(): { editor: Editor; subscribe: Subscribe } {
   const editor = useEditorObject();
   const beside = useContext(BesideCanvasContext);
   return { editor, subscribe: beside === 0 ? editor.store.subscribe : subscribeBeside(editor, beside) };
