@@ -105,11 +105,13 @@ const pageScript = `async (profile, only, sidebar, style) => {
   await painted();
   const canvasFrame = performance.now() - start;
   await painted();
+  const besideFrame = performance.now() - start;
+  await painted();
   const firstDrawing = performance.now() - start;
   // Where the first drawing's time goes: opening (the layout with every title measured, the tab's
-  // state and the views' data), the frame that draws the canvas, and the next, where the views
-  // beside it follow.
-  const firstParts = { open: opened, canvas: canvasFrame - opened, beside: firstDrawing - canvasFrame };
+  // state and the views' data), the frame that draws the canvas, the next, where the views beside
+  // it follow, and the one after, where the format panel follows: the whole window drawn.
+  const firstParts = { open: opened, canvas: canvasFrame - opened, beside: besideFrame - canvasFrame, panel: firstDrawing - besideFrame };
   await unmark("first drawing");
   await painted();
 
@@ -272,7 +274,7 @@ function printProfile(profile: any, size: number): void {
 
 interface PageResult {
   firstDrawing: number;
-  firstParts: { open: number; canvas: number; beside: number };
+  firstParts: { open: number; canvas: number; beside: number; panel: number };
   branchSize: number;
   drawn: number;
   summary: [string, { median: number; worst: number; work: number; render: number; then?: number; panel?: number }][];
@@ -281,7 +283,7 @@ interface PageResult {
 function printResult(size: number, result: PageResult): void {
   console.log(
     `${size.toLocaleString("en")} topics${REAL ? " in the real program" : ""}: first drawing ${result.firstDrawing.toFixed(0)} ms ` +
-      `(opening ${result.firstParts.open.toFixed(0)}, the canvas's frame ${result.firstParts.canvas.toFixed(0)}, the views' frame ${result.firstParts.beside.toFixed(0)}), ` +
+      `(opening ${result.firstParts.open.toFixed(0)}, the canvas's frame ${result.firstParts.canvas.toFixed(0)}, the views' frame ${result.firstParts.beside.toFixed(0)}, the panel's ${result.firstParts.panel.toFixed(0)}), ` +
       `${result.drawn} boxes drawn, branch of ${result.branchSize} topics. Frame median / worst, medians of the synchronous work, of the work with React and, after a click or a command, of the two frames after it, in which the views beside the canvas and then the format panel follow (ms):`,
   );
   const rows: Record<string, string> = {};
