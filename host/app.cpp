@@ -1,5 +1,6 @@
 #include "app.h"
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -145,7 +146,12 @@ void App::onSchemeRequest(WebKitURISchemeRequest* request, gpointer self) {
     g_error_free(error);
     return;
   }
-  auto asset = app->store_.lookup(webkit_uri_scheme_request_get_path(request), std::cerr);
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  if (g_str_has_prefix(path, kDroppedFilePath)) {
+    app->serveDroppedFile(request, path);
+    return;
+  }
+  auto asset = app->store_.lookup(path, std::cerr);
   if (!asset) {
     GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Not in the asset store: %s", uri);
     webkit_uri_scheme_request_finish_error(request, error);
@@ -167,6 +173,29 @@ void App::onSchemeRequest(WebKitURISchemeRequest* request, gpointer self) {
   webkit_uri_scheme_response_set_content_type(response.get(), asset->contentType.c_str());
   webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
   webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+// A dropped file's contents, once: the address is forgotten as it is served.
+void App::serveDroppedFile(WebKitURISchemeRequest* request, const char* path) {
+  auto found = std::find_if(droppedFiles_.begin(), droppedFiles_.end(),
+                            [path](const auto& waiting) { return waiting.first == path; });
+  if (found == droppedFiles_.end()) {
+    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "No dropped file waits at %s", path);
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  auto* held = new std::string(std::move(found->second));
+  droppedFiles_.erase(found);
+  const gsize size = held->size();
+  GBytes* bytes = g_bytes_new_with_free_func(
+      held->data(), size, +[](gpointer p) { delete static_cast<std::string*>(p); }, held);
+  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+  g_bytes_unref(bytes);
+  GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
+  webkit_uri_scheme_response_set_content_type(response.get(), "application/octet-stream");
+  webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
@@ -299,37 +328,61 @@ void App::handDroppedFileToPage(const std::string& path) {
     callDropHandler(name.get(), "", size, "");
     return;
   }
+  // Read on a worker thread in one piece: GIO's own asynchronous load reads in small blocks, one
+  // main-loop round trip each, and took 0.3 s for a 6 MB map before the page saw a byte of it.
   struct Read {
     App* app;
     std::string name;
+    std::string path;
+    std::string contents{};
+    std::string error{};
+    goffset length = 0;
+    bool isText = false;
   };
-  g_file_load_contents_async(
-      file.get(), nullptr,
-      +[](GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<Read> read(static_cast<Read*>(data));
-        char* contents = nullptr;
-        gsize length = 0;
-        GError* error = nullptr;
-        if (!g_file_load_contents_finish(G_FILE(source), result, &contents, &length, nullptr, &error)) {
-          read->app->callDropHandler(read->name, "", 0, error != nullptr ? error->message : "unreadable");
-          if (error != nullptr) g_error_free(error);
-          return;
-        }
-        // Text goes over as it is; any other file (an XMind archive) as base64, which the
-        // page decodes back into the file's bytes, unless it is larger than any archive the
-        // page imports: encoding and handing over hundreds of megabytes only to be refused.
-        const bool isText = g_utf8_validate(contents, static_cast<gssize>(length), nullptr);
-        if (!isText && length > kMaxDroppedBinaryBytes) {
-          g_free(contents);
-          read->app->callDropHandler(read->name, "", static_cast<goffset>(length), "");
-          return;
-        }
-        GCharPtr encoded(isText ? nullptr : g_base64_encode(reinterpret_cast<const guchar*>(contents), length));
-        read->app->callDropHandler(read->name, isText ? std::string(contents, length) : std::string(encoded.get()),
-                                   static_cast<goffset>(length), "", isText ? "" : "base64");
-        g_free(contents);
-      },
-      new Read{this, name.get()});
+  GTask* task = g_task_new(nullptr, nullptr,
+                           +[](GObject*, GAsyncResult* result, gpointer) {
+                             std::unique_ptr<Read> read(
+                                 static_cast<Read*>(g_task_propagate_pointer(G_TASK(result), nullptr)));
+                             read->app->handReadFileToPage(read->name, std::move(read->contents), read->length,
+                                                           read->error, read->isText);
+                           },
+                           nullptr);
+  g_task_set_task_data(task, new Read{this, name.get(), path}, nullptr);
+  g_task_run_in_thread(task, +[](GTask* task, gpointer, gpointer data, GCancellable*) {
+    auto* read = static_cast<Read*>(data);
+    char* contents = nullptr;
+    gsize length = 0;
+    GError* error = nullptr;
+    if (!g_file_get_contents(read->path.c_str(), &contents, &length, &error)) {
+      read->error = error != nullptr ? error->message : "unreadable";
+      if (error != nullptr) g_error_free(error);
+    } else {
+      // A file that is not UTF-8 text (an XMind archive) goes over as bytes, unless it is larger
+      // than any archive the page imports: handing over hundreds of megabytes only to be refused.
+      read->length = static_cast<goffset>(length);
+      read->isText = g_utf8_validate(contents, static_cast<gssize>(length), nullptr);
+      if (read->isText || length <= kMaxDroppedBinaryBytes) read->contents.assign(contents, length);
+      g_free(contents);
+    }
+    g_task_return_pointer(task, read, nullptr);
+  });
+  g_object_unref(task);
+}
+
+// The contents wait under a one-time address of the page's own origin, which the page fetches:
+// handed over as an argument of the call, a 30 MB map took 1.6 s to arrive as a string, fetched
+// about 0.65 s.
+void App::handReadFileToPage(const std::string& name, std::string contents, goffset size, const std::string& error,
+                             bool isText) {
+  if (!error.empty() || (!isText && contents.empty() && size > 0)) {
+    callDropHandler(name, "", size, error);
+    return;
+  }
+  GCharPtr token(g_uuid_string_random());
+  std::string address = std::string(kDroppedFilePath) + token.get();
+  if (droppedFiles_.size() >= kMaxWaitingDrops) droppedFiles_.pop_front();
+  droppedFiles_.emplace_back(address, std::move(contents));
+  callDropHandler(name, address, size, "", isText ? "text-at" : "bytes-at");
 }
 
 void App::callDropHandler(const std::string& name, const std::string& text, goffset size, const std::string& error,

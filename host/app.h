@@ -64,7 +64,11 @@ class App {
   void beginClosing();
   void finishClosing();
   void handDroppedFileToPage(const std::string& path);
-  // `encoding` is "" for text handed over as it is, "base64" for the bytes of any other file.
+  void handReadFileToPage(const std::string& name, std::string contents, goffset size, const std::string& error,
+                          bool isText);
+  void serveDroppedFile(WebKitURISchemeRequest* request, const char* path);
+  // `encoding` is "" for text handed over as it is (none, with an error or a size over the limit),
+  // "text-at" or "bytes-at" when `text` is the address the page fetches the file's contents from.
   void callDropHandler(const std::string& name, const std::string& text, goffset size, const std::string& error,
                        const char* encoding = "");
 
@@ -82,6 +86,8 @@ class App {
   guint closeTimer_ = 0;
   bool takingDrop_ = false;
   std::deque<gint64> reloads_;  // when the page was last reloaded after a crash, monotonic µs
+  // Dropped files read and not yet fetched by the page, by their one-time address, oldest first.
+  std::deque<std::pair<std::string, std::string>> droppedFiles_;
 };
 
 // Test builds add their automation here; the production build links an empty version.

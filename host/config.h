@@ -45,9 +45,13 @@ inline constexpr int kMaxReloadsPerMinute = 5;
 // The largest dropped file whose text the host hands to the page, the same limit the page's open
 // and import apply to chosen files: a 50,000-topic map with pictures fits well within it.
 inline constexpr goffset kMaxDroppedFileBytes = 256 * 1024 * 1024;
-// A dropped file that is not UTF-8 text is handed over (as base64) up to this size: the largest map
-// archive the page imports. A larger one goes over without contents, like a file over the limit.
+// A dropped file that is not UTF-8 text is handed over up to this size: the largest map archive
+// the page imports. A larger one goes over without contents, like a file over the limit.
 inline constexpr gsize kMaxDroppedBinaryBytes = 64 * 1024 * 1024;
+// Where the page fetches a dropped file's contents, followed by a random one-time name; at most
+// this many wait at once (a page that never fetches them, after a crash, holds no more).
+inline constexpr const char* kDroppedFilePath = "/dropped/";
+inline constexpr std::size_t kMaxWaitingDrops = 4;
 
 // The window icon: 32 x 32 RGBA, 8 bits per channel, rows top to bottom.
 inline constexpr int kWindowIconSize = 32;

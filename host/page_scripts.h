@@ -93,7 +93,7 @@ inline constexpr const char* kBeforeCloseCall =
     "if (typeof window.nodeloomBeforeClose === 'function') await window.nodeloomBeforeClose(); return true;";
 
 // Run when a file is dropped on the window, with the arguments name, text, size, error and
-// encoding ("base64" when the text is the base64 form of a file that is not UTF-8 text).
+// encoding ("text-at" or "bytes-at" when the text is the address of the file's contents).
 inline constexpr const char* kDroppedFileCall =
     "if (typeof window.nodeloomDroppedFile === 'function') window.nodeloomDroppedFile(name, text, size, error, encoding); return true;";
 

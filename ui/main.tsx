@@ -10,7 +10,7 @@ import { markSaved } from "../workspace/history";
 import { EditorProvider } from "../canvas/useEditor";
 import { App } from "./App";
 import { copyRecordsBySpreading } from "../core/layout";
-import { browserPlatform, runsInJavaScriptCore } from "./platform/browserPlatform";
+import { browserPlatform, runsInJavaScriptCore, fetchDroppedContents } from "./platform/browserPlatform";
 import { openStorage } from "./platform/indexedDbStorage";
 import "./styles.css";
 
@@ -26,7 +26,7 @@ async function start() {
   const platform = browserPlatform(storage);
   const editor = createEditor(platform);
   mark("editor");
-  setDropHandler((name, contents, size, error) => void editor.run("openDroppedFile", name, contents, size, error));
+  setDropHandler((name, contents, size, error) => void editor.run("openDroppedFile", name, contents, size, error), fetchDroppedContents);
   let afterStart: ((editor: Editor) => void) | null = null;
   if (import.meta.env.MODE === "e2e") {
     const hooks = await import("./testHooks");

@@ -11,6 +11,7 @@ import { loadTabState, showPlaceholderEditor } from "../workspace/tabs";
 import { importMapFile } from "../workspace/importMaps";
 import { receiveDrops, type HostDrop } from "../workspace/hostBridge";
 import { parseXmlInPage } from "./platform/domXml";
+import { fetchDroppedContents } from "./platform/browserPlatform";
 
 export interface TestHooks {
   /** Loads a map as a file is loaded and shows it as a freshly activated tab: root selected, zoom 1, root centred. */
@@ -146,6 +147,6 @@ export function afterStart(editor: Editor): void {
       steps.shown = performance.now();
       requestAnimationFrame(watch);
     });
-  });
+  }, fetchDroppedContents);
   channel.postMessage("ready");
 }

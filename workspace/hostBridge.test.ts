@@ -43,14 +43,27 @@ describe("setBeforeCloseHandler", () => {
 });
 
 describe("receiveDrops", () => {
+  // What waits at each address of the page's origin; the host serves each once.
+  const waiting = new Map<string, Uint8Array>([
+    ["/dropped/a", new TextEncoder().encode("{\"企画\": 1}")],
+    ["/dropped/b", new Uint8Array([0x50, 0x4b, 3, 4, 0xff])],
+  ]);
+  const fetch = async (address: string) => {
+    const bytes = waiting.get(address);
+    if (!bytes) throw new Error("404 Not Found");
+    return bytes.slice().buffer;
+  };
   it.each([
     { name: "text is handed on as it is", args: ["企画.nloom", "{}", 2, "", ""], want: ["企画.nloom", "{}", 2, ""] },
-    { name: "base64 becomes the file's bytes", args: ["a.xmind", "UEsDBP8=", 5, "", "base64"], want: ["a.xmind", new Uint8Array([0x50, 0x4b, 3, 4, 0xff]), 5, ""] },
+    { name: "fetched text is decoded", args: ["企画.nloom", "/dropped/a", 13, "", "text-at"], want: ["企画.nloom", "{\"企画\": 1}", 13, ""] },
+    { name: "fetched bytes stay bytes", args: ["a.xmind", "/dropped/b", 5, "", "bytes-at"], want: ["a.xmind", new Uint8Array([0x50, 0x4b, 3, 4, 0xff]), 5, ""] },
+    { name: "a failed fetch comes as an error without contents", args: ["gone.nloom", "/dropped/c", 7, "", "text-at"], want: ["gone.nloom", "", 7, "404 Not Found"] },
     { name: "an error comes with no contents", args: ["big.nloom", "", 1 << 30, "", ""], want: ["big.nloom", "", 1 << 30, ""] },
-  ] as const)("$name", ({ args, want }) => {
+  ] as const)("$name", async ({ args, want }) => {
     const calls: unknown[][] = [];
     const [name, text, size, error, encoding] = args;
-    receiveDrops((...received) => calls.push(received))(name, text, size, error, encoding);
+    receiveDrops((...received) => calls.push(received), (address, asText) => fetch(address).then((buffer) => (asText ? new TextDecoder().decode(buffer) : new Uint8Array(buffer))))(name, text, size, error, encoding);
+    await new Promise((resolve) => setTimeout(resolve, 0));
     expect(calls).toEqual([want]);
   });
 });

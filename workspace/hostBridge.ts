@@ -1,7 +1,6 @@
 // The page's view of the desktop host. When the program runs in its own window, the host injects
 // `window.nodeloomHost` before any page script runs; in a plain browser (the journeys in Chromium)
 // it is absent and the interface uses the web fallbacks.
-import { decodeBase64 } from "./importMaps";
 
 /** One entry of the save dialog's type list: a shown name and extensions without dots. */
 export interface FileFilter {
@@ -68,19 +67,37 @@ export function setConfirmCloseHandler(handler: () => Promise<boolean>, win: obj
  */
 export type DropHandler = (name: string, contents: string | Uint8Array, size: number, error: string) => void;
 
-/** What the host calls: as `DropHandler`, with `encoding` "base64" when `text` is the base64 form of the file's bytes. */
+/**
+ * What the host calls: as `DropHandler`, with `encoding` "text-at" or "bytes-at" when `text` is the
+ * address on the page's own origin where the file's text or bytes wait to be fetched, once.
+ */
 export type HostDrop = (name: string, text: string, size: number, error: string, encoding?: string) => void;
+
+/** Fetches what waits at an address of the page's own origin: its text, or its bytes. */
+export type FetchContents = (address: string, asText: boolean) => Promise<string | Uint8Array>;
 
 /**
  * Registers what happens to a file dropped on the window. The host takes every drop (the web view
  * would otherwise navigate to the file), reads the file within its size limit and calls this; the
  * page never reads the path itself.
  */
-export function setDropHandler(handler: DropHandler, win: object = globalThis): void {
-  (win as HostWindow).nodeloomDroppedFile = receiveDrops(handler);
+export function setDropHandler(handler: DropHandler, fetch: FetchContents, win: object = globalThis): void {
+  (win as HostWindow).nodeloomDroppedFile = receiveDrops(handler, fetch);
 }
 
-/** The host's call for a dropped file, handing `handler` the file's text or bytes. */
-export function receiveDrops(handler: DropHandler): HostDrop {
-  return (name, text, size, error, encoding) => handler(name, encoding === "base64" ? decodeBase64(text) : text, size, error);
+/**
+ * The host's call for a dropped file, handing `handler` the file's text or bytes. A file whose
+ * contents cannot be fetched reaches it without contents and with the reason, as an unreadable one.
+ */
+export function receiveDrops(handler: DropHandler, fetch: FetchContents): HostDrop {
+  return (name, text, size, error, encoding) => {
+    if (encoding !== "text-at" && encoding !== "bytes-at") {
+      handler(name, text, size, error);
+      return;
+    }
+    fetch(text, encoding === "text-at").then(
+      (contents) => handler(name, contents, size, ""),
+      (failure: unknown) => handler(name, "", size, failure instanceof Error ? failure.message : String(failure)),
+    );
+  };
 }

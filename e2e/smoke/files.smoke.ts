@@ -188,9 +188,17 @@ describe("files in the nodeloom window", () => {
     doc.fileName = "";
     writeFileSync(dropped, JSON.stringify(doc));
     await host.evaluate(`window.nodeloomTest.loadMap(window.nodeloomTest.state().live.document, { asIs: true })`);
+    // What the host hands over, noted on the way through.
+    await host.evaluate(`const take = window.nodeloomDroppedFile;
+      window.nodeloomDroppedFile = (...args) => { window.droppedCall = args; window.nodeloomDroppedFile = take; return take(...args); };`);
     await dropOnWindow(dropped);
     await waitFor(async () => (await rootText()) === "Dropped map", 10_000);
     expect(await live()).toMatchObject({ isSaved: true, filePath: null, fileName: "dropped" });
+    // The contents waited under a random one-time address of the page's origin: fetched once, gone.
+    const [name, address, size, error, encoding] = await host.evaluate<[string, string, number, string, string]>(`return window.droppedCall`);
+    expect({ name, size, error, encoding }).toEqual({ name: "dropped.nloom", size: Buffer.byteLength(JSON.stringify(doc)), error: "", encoding: "text-at" });
+    expect(address).toMatch(/^\/dropped\/[0-9a-f-]{36}$/);
+    expect(await host.evaluate<string>(`return fetch(${JSON.stringify(address)}).then((r) => (r.ok ? "served" : "refused"), () => "refused")`)).toBe("refused");
     await sleep(500);
     // The main window by its id: the drag may leave a second window of that title mapped a while.
     execFileSync("import", ["-window", win, join(screenshotDir, "files-dropped.png")]);

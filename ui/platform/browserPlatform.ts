@@ -1,7 +1,7 @@
 // The real platform of the page: IndexedDB storage, the desktop host when present, the window's
 // timers and frames, the system clipboard, canvas text measurement, a file chooser on a hidden
 // file input, downloads through a link.
-import { getHostServices } from "../../workspace/hostBridge";
+import { getHostServices, type FetchContents } from "../../workspace/hostBridge";
 import type { ChosenFile, ImageType, Platform } from "../../workspace/platform";
 import type { KeyValueStorage } from "../../workspace/storage";
 import { canvasTextMeasurer } from "./canvasTextMeasurer";
@@ -23,6 +23,13 @@ function chosenFile(file: File): ChosenFile {
       }),
   };
 }
+
+/** A dropped file's contents from where the host keeps them for the page, on the page's own origin. */
+export const fetchDroppedContents: FetchContents = async (address, asText) => {
+  const response = await fetch(address);
+  if (!response.ok) throw new Error(`${response.status} ${response.statusText}`);
+  return asText ? response.text() : new Uint8Array(await response.arrayBuffer());
+};
 
 /**
  * Opens a chooser on a fresh hidden file input. It must be called within the user's gesture: the
