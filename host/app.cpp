@@ -186,13 +186,10 @@ void App::serveDroppedFile(WebKitURISchemeRequest* request, const char* path) {
     g_error_free(error);
     return;
   }
-  auto* held = new std::string(std::move(found->second));
+  GBytesPtr bytes = std::move(found->second);
   droppedFiles_.erase(found);
-  const gsize size = held->size();
-  GBytes* bytes = g_bytes_new_with_free_func(
-      held->data(), size, +[](gpointer p) { delete static_cast<std::string*>(p); }, held);
-  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
-  g_bytes_unref(bytes);
+  const gsize size = g_bytes_get_size(bytes.get());
+  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
   GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
   webkit_uri_scheme_response_set_content_type(response.get(), "application/octet-stream");
   webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
@@ -334,7 +331,7 @@ void App::handDroppedFileToPage(const std::string& path) {
     App* app;
     std::string name;
     std::string path;
-    std::string contents{};
+    GBytesPtr contents{};
     std::string error{};
     goffset length = 0;
     bool isText = false;
@@ -361,8 +358,10 @@ void App::handDroppedFileToPage(const std::string& path) {
       // than any archive the page imports: handing over hundreds of megabytes only to be refused.
       read->length = static_cast<goffset>(length);
       read->isText = g_utf8_validate(contents, static_cast<gssize>(length), nullptr);
-      if (read->isText || length <= kMaxDroppedBinaryBytes) read->contents.assign(contents, length);
-      g_free(contents);
+      if (read->isText || length <= kMaxDroppedBinaryBytes)
+        read->contents.reset(g_bytes_new_take(contents, length));
+      else
+        g_free(contents);
     }
     g_task_return_pointer(task, read, nullptr);
   });
@@ -372,9 +371,9 @@ void App::handDroppedFileToPage(const std::string& path) {
 // The contents wait under a one-time address of the page's own origin, which the page fetches:
 // handed over as an argument of the call, a 30 MB map took 1.6 s to arrive as a string, fetched
 // about 0.65 s.
-void App::handReadFileToPage(const std::string& name, std::string contents, goffset size, const std::string& error,
+void App::handReadFileToPage(const std::string& name, GBytesPtr contents, goffset size, const std::string& error,
                              bool isText) {
-  if (!error.empty() || (!isText && contents.empty() && size > 0)) {
+  if (!error.empty() || !contents) {
     callDropHandler(name, "", size, error);
     return;
   }

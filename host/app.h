@@ -64,7 +64,7 @@ class App {
   void beginClosing();
   void finishClosing();
   void handDroppedFileToPage(const std::string& path);
-  void handReadFileToPage(const std::string& name, std::string contents, goffset size, const std::string& error,
+  void handReadFileToPage(const std::string& name, GBytesPtr contents, goffset size, const std::string& error,
                           bool isText);
   void serveDroppedFile(WebKitURISchemeRequest* request, const char* path);
   // `encoding` is "" for text handed over as it is (none, with an error or a size over the limit),
@@ -87,7 +87,7 @@ class App {
   bool takingDrop_ = false;
   std::deque<gint64> reloads_;  // when the page was last reloaded after a crash, monotonic µs
   // Dropped files read and not yet fetched by the page, by their one-time address, oldest first.
-  std::deque<std::pair<std::string, std::string>> droppedFiles_;
+  std::deque<std::pair<std::string, GBytesPtr>> droppedFiles_;
 };
 
 // Test builds add their automation here; the production build links an empty version.

@@ -21,6 +21,13 @@ GObjectPtr<T> retain(T* object) {
   return GObjectPtr<T>(object != nullptr ? static_cast<T*>(g_object_ref(object)) : nullptr);
 }
 
+struct GBytesUnref {
+  void operator()(GBytes* bytes) const {
+    if (bytes != nullptr) g_bytes_unref(bytes);
+  }
+};
+using GBytesPtr = std::unique_ptr<GBytes, GBytesUnref>;
+
 struct GFree {
   void operator()(gpointer memory) const { g_free(memory); }
 };
