@@ -242,6 +242,15 @@ try {
       "web process, MiB": summary(runs[n].map((r) => r.webMiB), 0),
       [`web process ${SETTLED_MS / 1000} s later, MiB`]: summary(runs[n].map((r) => r.settledMiB), 0),
     };
+    // A file's way in: from the host's hand-over (the page said it was ready) to the page holding
+    // its contents, and from there to the map shown.
+    const handedOver = runs[n].filter((r) => r.hostSteps.handingOver !== undefined && r.steps.handed !== undefined);
+    if (handedOver.length === runs[n].length && handedOver.length > 0) {
+      Object.assign(row, {
+        "file in the page after the hand-over, ms (range)": summary(handedOver.map((r) => r.steps.pageOrigin + r.steps.handed - r.hostSteps.handingOver), 0),
+        "then shown, ms (range)": summary(handedOver.map((r) => r.steps.shown - r.steps.handed), 0),
+      });
+    }
     // Medians of the host's and the page's own steps, for where the time goes.
     if (Object.keys(runs[n][0].hostSteps).length > 0)
       console.log(`  ${scenario.label}, host steps (ms from process start, median): ${stepLine(runs[n].map((r) => r.hostSteps))}`);
