@@ -3,6 +3,7 @@
 // and cross-links. The same seed always gives the same map.
 import { layoutDocument } from "../core/layout";
 import { createDocument, NEW_TOPIC_ATTRIBUTES, type MapDocument, type MapNode, type Relationship } from "../core/model";
+import { subtreeIds } from "../core/subtree";
 
 const LATIN = ["Planning", "Budget", "Research", "Design review", "Launch", "Marketing", "Risks", "Hiring", "Roadmap", "Notes", "Follow up", "Quarterly goals"];
 const JAPANESE = ["企画", "予算の見直し", "調査", "デザインレビュー", "公開準備", "広報", "リスク管理", "採用計画", "ロードマップ", "議事録", "次の打ち合わせ", "四半期の目標"];
@@ -87,12 +88,7 @@ export function syntheticMap(count: number, seed = 1): MapDocument {
 /** Lays out the branch of floating topic `id` around it, in place. */
 function layOutFloatingBranch(base: MapDocument, nodes: Record<string, MapNode>, id: string): void {
   const branch: Record<string, MapNode> = {};
-  const stack = [id];
-  while (stack.length > 0) {
-    const next = stack.pop()!;
-    branch[next] = nodes[next];
-    stack.push(...nodes[next].childIds);
-  }
+  for (const key of subtreeIds({ ...base, nodes }, id)) branch[key] = nodes[key];
   const laid = layoutDocument({ ...base, rootId: id, nodes: branch }, 0);
   for (const key of Object.keys(branch)) nodes[key] = laid.nodes[key];
 }

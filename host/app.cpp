@@ -316,47 +316,46 @@ void App::onDragDataReceived(GtkWidget* widget, GdkDragContext* context, gint, g
 // and contents over. The page checks the kind and contents; a file too large or unreadable is
 // handed over without contents, with its size or the error, so the page can say why it was refused.
 void App::handDroppedFileToPage(const std::string& path) {
-  GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
-  GCharPtr name(g_file_get_basename(file.get()));
-  GObjectPtr<GFileInfo> info(g_file_query_info(file.get(), G_FILE_ATTRIBUTE_STANDARD_SIZE, G_FILE_QUERY_INFO_NONE,
-                                               nullptr, nullptr));
-  const goffset size = info ? g_file_info_get_size(info.get()) : 0;
-  if (size > kMaxDroppedFileBytes) {
-    callDropHandler(name.get(), "", size, "");
-    return;
-  }
-  // Read on a worker thread in one piece: GIO's own asynchronous load reads in small blocks, one
-  // main-loop round trip each, and took 0.3 s for a 6 MB map before the page saw a byte of it.
+  // Everything that touches the disk runs on a worker thread: the size first, then the file read
+  // in one piece. GIO's own asynchronous load reads in small blocks, one main-loop round trip
+  // each, and took 0.3 s for a 6 MB map before the page saw a byte of it.
   struct Read {
     App* app;
-    std::string name;
     std::string path;
     GBytesPtr contents{};
     std::string error{};
-    goffset length = 0;
+    goffset size = 0;
     bool isText = false;
   };
   GTask* task = g_task_new(nullptr, nullptr,
                            +[](GObject*, GAsyncResult* result, gpointer) {
                              std::unique_ptr<Read> read(
                                  static_cast<Read*>(g_task_propagate_pointer(G_TASK(result), nullptr)));
-                             read->app->handReadFileToPage(read->name, std::move(read->contents), read->length,
+                             GCharPtr name(g_path_get_basename(read->path.c_str()));
+                             read->app->handReadFileToPage(name.get(), std::move(read->contents), read->size,
                                                            read->error, read->isText);
                            },
                            nullptr);
-  g_task_set_task_data(task, new Read{this, name.get(), path}, nullptr);
+  g_task_set_task_data(task, new Read{this, path}, nullptr);
   g_task_run_in_thread(task, +[](GTask* task, gpointer, gpointer data, GCancellable*) {
     auto* read = static_cast<Read*>(data);
+    GObjectPtr<GFile> file(g_file_new_for_path(read->path.c_str()));
+    GObjectPtr<GFileInfo> info(
+        g_file_query_info(file.get(), G_FILE_ATTRIBUTE_STANDARD_SIZE, G_FILE_QUERY_INFO_NONE, nullptr, nullptr));
+    read->size = info ? g_file_info_get_size(info.get()) : 0;
     char* contents = nullptr;
     gsize length = 0;
     GError* error = nullptr;
-    if (!g_file_get_contents(read->path.c_str(), &contents, &length, &error)) {
+    if (read->size > kMaxDroppedFileBytes) {
+      // Over the limit: handed over with its size and without contents.
+    } else if (!g_file_get_contents(read->path.c_str(), &contents, &length, &error)) {
+      read->size = 0;
       read->error = error != nullptr ? error->message : "unreadable";
       if (error != nullptr) g_error_free(error);
     } else {
       // A file that is not UTF-8 text (an XMind archive) goes over as bytes, unless it is larger
       // than any archive the page imports: handing over hundreds of megabytes only to be refused.
-      read->length = static_cast<goffset>(length);
+      read->size = static_cast<goffset>(length);
       read->isText = g_utf8_validate(contents, static_cast<gssize>(length), nullptr);
       if (read->isText || length <= kMaxDroppedBinaryBytes)
         read->contents.reset(g_bytes_new_take(contents, length));

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { getHostServices, receiveDrops, setBeforeCloseHandler } from "./hostBridge";
+import { getHostServices, receiveDrops, setBeforeCloseHandler, type FetchContents } from "./hostBridge";
 
 describe("getHostServices", () => {
   it.each([
@@ -48,10 +48,10 @@ describe("receiveDrops", () => {
     ["/dropped/a", new TextEncoder().encode("{\"企画\": 1}")],
     ["/dropped/b", new Uint8Array([0x50, 0x4b, 3, 4, 0xff])],
   ]);
-  const fetch = async (address: string) => {
+  const fetch: FetchContents = async (address, asText) => {
     const bytes = waiting.get(address);
     if (!bytes) throw new Error("404 Not Found");
-    return bytes.slice().buffer;
+    return asText ? new TextDecoder().decode(bytes) : bytes.slice();
   };
   it.each([
     { name: "text is handed on as it is", args: ["企画.nloom", "{}", 2, "", ""], want: ["企画.nloom", "{}", 2, ""] },
@@ -62,7 +62,7 @@ describe("receiveDrops", () => {
   ] as const)("$name", async ({ args, want }) => {
     const calls: unknown[][] = [];
     const [name, text, size, error, encoding] = args;
-    receiveDrops((...received) => calls.push(received), (address, asText) => fetch(address).then((buffer) => (asText ? new TextDecoder().decode(buffer) : new Uint8Array(buffer))))(name, text, size, error, encoding);
+    receiveDrops((...received) => calls.push(received), fetch)(name, text, size, error, encoding);
     await new Promise((resolve) => setTimeout(resolve, 0));
     expect(calls).toEqual([want]);
   });
