@@ -36,6 +36,13 @@ for (const size of SIZES) {
     const list = samples.get(name) ?? [];
     list.push(performance.now() - start);
     samples.set(name, list);
+    idle();
+  };
+  // What the editor does once the frame showing a step is painted (the undo step worked out),
+  // untimed, as the user's next action comes later.
+  const idle = () => {
+    platform.flushFrames();
+    platform.advance(1);
   };
   for (let i = 0; i < 15; i++) {
     time("rename", () => editor.run("updateNode", renamed, { text: `Renamed ${i}${i % 2 ? " topic" : ""}` }));

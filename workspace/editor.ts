@@ -20,6 +20,7 @@ import { askRestore } from "./restoreBackup";
 import { createBackupLists, type BackupLists } from "./backups";
 import { createDocumentTexts, type DocumentTexts } from "./documentText";
 import { effectiveLocale, loadSettings, persistSettings } from "./settings";
+import { hasUnsettledSteps, settleTopSteps } from "./history";
 import { createEditorStore, initialEditorState, type EditorStore, type TabState } from "./store";
 
 export interface Editor {
@@ -105,5 +106,18 @@ export function createEditor(platform: Platform, options: EditorOptions = {}): E
     backups: createBackupLists(platform.storage, texts),
     run: (id, ...args) => runCommand(editor, id, ...args),
   };
+  // The undo step of an edit (and the redo step of an undo) is worked out after the frame that
+  // shows it, in a task of its own, rather than in the edit's frame.
+  let settling = false;
+  store.subscribe(() => {
+    if (settling || !hasUnsettledSteps(store.getState().live)) return;
+    settling = true;
+    platform.nextFrame(() =>
+      platform.timers.setTimeout(() => {
+        settling = false;
+        settleTopSteps(store.getState().live);
+      }, 0),
+    );
+  });
   return editor;
 }

@@ -9,7 +9,7 @@ import { sanitizeRelationships } from "../core/links";
 import type { MapDocument } from "../core/model";
 import type { RecordDerivation } from "../core/operations";
 import { readNativeDocument, writeNativeDocument } from "../core/nativeFormat";
-import { makeStep, restoreEntry, restoreWithInverse, sameDocumentJson, type HistoryEntry } from "./historyStep";
+import { DeferredStep, makeStep, restoreEntry, restoreWithInverse, sameDocumentJson, type HistoryEntry } from "./historyStep";
 import type { LiveState } from "./liveState";
 
 export type { HistoryEntry } from "./historyStep";
@@ -43,9 +43,11 @@ const inverses = new WeakMap<object, HistoryEntry>();
 const entryEdits = new WeakMap<object, { readonly anchor: object; readonly replaced: ReadonlySet<string> }>();
 
 // `entry`, newly on top of `stack`, keeps `restores`, the document it gives back; the entry it
-// covers lets its document, its inverse and its edit go, which only the top entry uses.
+// covers lets its document, its inverse and its edit go, which only the top entry uses. A covered
+// step still to be worked out is worked out now, while the documents it lies between are known.
 function keepTop(stack: readonly HistoryEntry[], entry: HistoryEntry, restores: MapDocument): void {
   const below = stack[stack.length - 1];
+  if (below instanceof DeferredStep) below.step();
   if (below !== undefined && typeof below !== "string") {
     keptDocuments.delete(below);
     inverses.delete(below);
@@ -82,7 +84,7 @@ export function commitDocument<S extends HistoryState>(state: S, next: MapDocume
   // The entry recorded here is the current document, so the one below it must restore on top of
   // that document, also when a drag has moved it away from the anchor. Redo is emptied anyway.
   const undoStack = reanchorTop(state.undoStack, state.historyBase, state.document);
-  const entry = makeStep(state.document, cleaned, hint);
+  const entry = new DeferredStep(state.document, cleaned, hint);
   noteLayouts(entry, state.document, cleaned);
   keepTop(undoStack, entry, state.document);
   if (hint !== undefined && hint.base === state.document.nodes) entryEdits.set(entry, { anchor: cleaned.nodes, replaced: hint.replaced });
@@ -194,7 +196,7 @@ function step<S extends HistoryState>(state: S, from: "undoStack" | "redoStack",
     restored = kept;
     const edit = entryEdits.get(entry as object);
     const hint = edit !== undefined && edit.anchor === state.document.nodes ? { base: state.document.nodes, replaced: edit.replaced } : undefined;
-    inverse = inverses.get(entry as object) ?? makeStep(state.document, kept, hint);
+    inverse = inverses.get(entry as object) ?? new DeferredStep(state.document, kept, hint);
   } else {
     try {
       ({ document: restored, inverse } = restoreWithInverse(entry, state.historyBase));
@@ -245,6 +247,29 @@ export function settleHistory<S extends HistoryState>(state: S): S {
     redoStack: reanchorTop(state.redoStack, state.historyBase, state.document),
     historyBase: state.document,
   };
+}
+
+/**
+ * Works out the newest entry of each stack where it waits as a `DeferredStep`; answers whether
+ * there was any. The editor calls this once it is idle after a change, so that the next edit does
+ * not pay for the last one's step when it covers it.
+ */
+export function settleTopSteps(state: Pick<HistoryState, "undoStack" | "redoStack">): boolean {
+  let worked = false;
+  for (const stack of [state.undoStack, state.redoStack]) {
+    const top = stack[stack.length - 1];
+    if (top instanceof DeferredStep && !top.settled) {
+      top.step();
+      worked = true;
+    }
+  }
+  return worked;
+}
+
+/** Whether `settleTopSteps` has anything to do. */
+export function hasUnsettledSteps(state: Pick<HistoryState, "undoStack" | "redoStack">): boolean {
+  const unsettled = (top: HistoryEntry | undefined) => top instanceof DeferredStep && !top.settled;
+  return unsettled(state.undoStack[state.undoStack.length - 1]) || unsettled(state.redoStack[state.redoStack.length - 1]);
 }
 
 /**

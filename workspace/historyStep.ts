@@ -14,8 +14,11 @@ import { readNativeDocument } from "../core/nativeFormat";
 import { Buffers } from "../core/scratch";
 import { setOwn } from "../core/subtree";
 
-/** One undo or redo entry: a native JSON text, or a step anchored to the next newer document. */
-export type HistoryEntry = string | HistoryStep;
+/**
+ * One undo or redo entry: a native JSON text, or a step anchored to the next newer document, made
+ * at once or when first needed (`DeferredStep`).
+ */
+export type HistoryEntry = string | HistoryStep | DeferredStep;
 
 export interface HistoryStep {
   readonly kind: "step";
@@ -47,6 +50,49 @@ export interface HistoryStep {
 }
 
 type Nodes = Record<string, MapNode>;
+
+/**
+ * A step worked out when it is first needed rather than when it is recorded. After an edit that
+ * moves most of the map, finding the step goes through every moved topic: at 10,000 topics a few
+ * milliseconds, at 50,000 some tens of them, which the frame showing the edit would otherwise pay.
+ * The newest entry of a stack holds on to nothing the history does not keep already (the document
+ * it restores is kept beside it, its anchor is the current document), so its step can wait until
+ * a newer entry covers it, until something reads it, or until the editor is idle
+ * (`settleTopSteps`). Once worked out it lets the two documents go.
+ */
+export class DeferredStep {
+  private made: HistoryStep | null = null;
+  private source: { recorded: MapDocument; anchor: MapDocument; hint: RecordDerivation | undefined } | null;
+
+  constructor(recorded: MapDocument, anchor: MapDocument, hint?: RecordDerivation) {
+    this.source = { recorded, anchor, hint };
+  }
+
+  /** Whether the step is worked out. */
+  get settled(): boolean {
+    return this.made !== null;
+  }
+
+  /** The step, worked out now if it was not yet. */
+  step(): HistoryStep {
+    if (this.made === null) {
+      const { recorded, anchor, hint } = this.source!;
+      this.made = makeStep(recorded, anchor, hint);
+      this.source = null;
+    }
+    return this.made;
+  }
+
+  /** The document this entry restores on top of `anchor`, when that is known without the step. */
+  restoresOn(anchor: MapDocument): MapDocument | undefined {
+    return this.source !== null && this.source.anchor === anchor ? this.source.recorded : undefined;
+  }
+}
+
+/** The entry as a text or a step, a deferred step worked out. */
+function madeEntry(entry: HistoryEntry): string | HistoryStep {
+  return entry instanceof DeferredStep ? entry.step() : entry;
+}
 
 const NO_COORDS = new Float64Array(0);
 const MAX_SHIFTS = 255;
@@ -273,7 +319,12 @@ class Moves {
 
 /** The document an entry restores on top of `anchor`; a text that does not parse throws. */
 export function restoreEntry(entry: HistoryEntry, anchor: MapDocument): MapDocument {
-  return restore(entry, anchor, null);
+  if (entry instanceof DeferredStep) {
+    // The document itself, which is what the step would rebuild on top of its own anchor.
+    const known = entry.restoresOn(anchor);
+    if (known !== undefined) return known;
+  }
+  return restore(madeEntry(entry), anchor, null);
 }
 
 /**
@@ -281,7 +332,8 @@ export function restoreEntry(entry: HistoryEntry, anchor: MapDocument): MapDocum
  * from it (what undo pushes onto redo, and redo onto undo). A step is inverted as it is applied
  * instead of comparing the two maps topic by topic; a text that does not parse throws.
  */
-export function restoreWithInverse(entry: HistoryEntry, anchor: MapDocument): { document: MapDocument; inverse: HistoryEntry } {
+export function restoreWithInverse(from: HistoryEntry, anchor: MapDocument): { document: MapDocument; inverse: string | HistoryStep } {
+  const entry = madeEntry(from);
   const inverse = typeof entry !== "string" && Object.hasOwn(anchor, "nodes") && isRecord(anchor.nodes) ? new Inverse(anchor) : null;
   const document = restore(entry, anchor, inverse);
   return { document, inverse: inverse?.result() ?? makeStep(anchor, document, restoredFrom(entry, anchor)) };
@@ -292,12 +344,12 @@ export function restoreWithInverse(entry: HistoryEntry, anchor: MapDocument): { 
  * is the anchor's own, or a copy of it with new coordinates. None for a text entry or a step that
  * set the whole record.
  */
-function restoredFrom(entry: HistoryEntry, anchor: MapDocument): RecordDerivation | undefined {
+function restoredFrom(entry: string | HistoryStep, anchor: MapDocument): RecordDerivation | undefined {
   if (typeof entry === "string" || Object.hasOwn(entry, "wholeNodes") || !isRecord(anchor.nodes)) return undefined;
   return { base: anchor.nodes, replaced: new Set(entry.changedIds) };
 }
 
-function restore(entry: HistoryEntry, anchor: MapDocument, inverse: Inverse | null): MapDocument {
+function restore(entry: string | HistoryStep, anchor: MapDocument, inverse: Inverse | null): MapDocument {
   if (typeof entry === "string") return readNativeDocument(entry);
   const doc: Record<string, unknown> = {};
   for (const key of Object.keys(entry.head)) {
