@@ -38,11 +38,11 @@ for (const size of SIZES) {
     samples.set(name, list);
     idle();
   };
-  // What the editor does once the frame showing a step is painted (the undo step worked out),
+  // What the editor does once it has been quiet a moment after a step (the undo step worked out),
   // untimed, as the user's next action comes later.
   const idle = () => {
     platform.flushFrames();
-    platform.advance(1);
+    platform.advance(1000);
   };
   for (let i = 0; i < 15; i++) {
     time("rename", () => editor.run("updateNode", renamed, { text: `Renamed ${i}${i % 2 ? " topic" : ""}` }));

@@ -20,8 +20,12 @@ import { askRestore } from "./restoreBackup";
 import { createBackupLists, type BackupLists } from "./backups";
 import { createDocumentTexts, type DocumentTexts } from "./documentText";
 import { effectiveLocale, loadSettings, persistSettings } from "./settings";
+import { createDebounced } from "./debounce";
 import { hasUnsettledSteps, settleTopSteps } from "./history";
 import { createEditorStore, initialEditorState, type EditorStore, type TabState } from "./store";
+
+/** How long the editor waits without a change before it works out the newest undo and redo steps. */
+const SETTLE_STEPS_DELAY = 200;
 
 export interface Editor {
   readonly platform: Platform;
@@ -106,18 +110,12 @@ export function createEditor(platform: Platform, options: EditorOptions = {}): E
     backups: createBackupLists(platform.storage, texts),
     run: (id, ...args) => runCommand(editor, id, ...args),
   };
-  // The undo step of an edit (and the redo step of an undo) is worked out after the frame that
-  // shows it, in a task of its own, rather than in the edit's frame.
-  let settling = false;
+  // The undo step of an edit (and the redo step of an undo) is worked out once the editor has been
+  // quiet for a moment, rather than in the edit's frame or the frames after it, where the views
+  // beside the canvas follow the change. An edit that comes sooner works it out as it covers it.
+  const settle = createDebounced(platform.timers, SETTLE_STEPS_DELAY, Infinity, () => settleTopSteps(store.getState().live));
   store.subscribe(() => {
-    if (settling || !hasUnsettledSteps(store.getState().live)) return;
-    settling = true;
-    platform.nextFrame(() =>
-      platform.timers.setTimeout(() => {
-        settling = false;
-        settleTopSteps(store.getState().live);
-      }, 0),
-    );
+    if (hasUnsettledSteps(store.getState().live)) settle.schedule();
   });
   return editor;
 }

@@ -3,8 +3,11 @@ import { describe, expect, it } from "vitest";
 import { buildDocument } from "../core/fixtures";
 import { createDocument, type MapDocument } from "../core/model";
 import { writeNativeDocument } from "../core/nativeFormat";
-import { commitDocument, commitFromSnapshot, historyTexts, markSaved, redo, undo } from "./history";
+import { createEditor } from "./editor";
+import { commitDocument, commitFromSnapshot, hasUnsettledSteps, historyTexts, markSaved, redo, settleTopSteps, undo } from "./history";
 import { createLiveState } from "./liveState";
+import { standInPlatform } from "./platform";
+import { loadTabState, showPlaceholderEditor } from "./tabs";
 import { createDriver, deepFreeze, type Driver } from "./testDriver";
 
 const text = writeNativeDocument;
@@ -144,6 +147,45 @@ describe("undo and redo", () => {
   });
 });
 
+describe("the newest steps worked out later", () => {
+  it("waits until the editor has been quiet a moment, and restores the same documents either way", () => {
+    const platform = standInPlatform();
+    const editor = createEditor(platform);
+    showPlaceholderEditor(editor, editor.store.getState().live.document);
+    loadTabState(editor, { file: threeChildren(), filePath: null, isSaved: true, undoStack: [], redoStack: [] });
+    const live = () => editor.store.getState().live;
+    const before = text(live().document);
+    editor.run("updateNode", "n_2", { text: "Renamed" });
+    const added = text(live().document);
+    expect(hasUnsettledSteps(live())).toBe(true);
+    platform.flushFrames();
+    platform.advance(150);
+    // Any change puts the work off again.
+    editor.run("pan", 5, 5);
+    platform.advance(150);
+    expect(hasUnsettledSteps(live())).toBe(true);
+    platform.advance(100);
+    expect(hasUnsettledSteps(live())).toBe(false);
+    editor.run("undo");
+    expect(text(live().document)).toBe(before);
+    // The redo step an undo pushes waits in the same way.
+    expect(hasUnsettledSteps(live())).toBe(true);
+    platform.advance(250);
+    expect(hasUnsettledSteps(live())).toBe(false);
+    editor.run("redo");
+    expect(text(live().document)).toBe(added);
+  });
+
+  it("are worked out when a newer entry covers them, and then hold no documents", () => {
+    const d = createDriver(threeChildren());
+    d.select("n_1").addChild();
+    expect(hasUnsettledSteps(d.state)).toBe(true);
+    d.select("n_2").addChild();
+    const covered = d.state.undoStack[0] as unknown as { settled: boolean; source: unknown };
+    expect([covered.settled, covered.source]).toEqual([true, null]);
+  });
+});
+
 describe("commitFromSnapshot", () => {
   it.each([
     { name: "a drag that ends where it began", moves: [{ n_1: { dx: 900, dy: 900 } }, "back"] },
@@ -262,9 +304,9 @@ describe("historyTexts", () => {
 });
 
 describe("a random edit sequence", () => {
-  type Step = { op: "child" | "sibling" | "delete" | "text" | "move" | "collapse" | "spacing" | "copyPaste" | "undo" | "redo" | "unchanged"; pick: number };
+  type Step = { op: "child" | "sibling" | "delete" | "text" | "move" | "collapse" | "spacing" | "copyPaste" | "undo" | "redo" | "unchanged" | "idle"; pick: number };
   const step = fc.record({
-    op: fc.constantFrom("child", "sibling", "delete", "text", "move", "collapse", "spacing", "copyPaste", "undo", "redo", "unchanged"),
+    op: fc.constantFrom("child", "sibling", "delete", "text", "move", "collapse", "spacing", "copyPaste", "undo", "redo", "unchanged", "idle"),
     pick: fc.nat(),
   }) as fc.Arbitrary<Step>;
 
@@ -286,6 +328,7 @@ describe("a random edit sequence", () => {
           else if (op === "copyPaste") d.copy().select(ids[(pick >> 3) % ids.length]).paste();
           else if (op === "undo") d.undo();
           else if (op === "redo") d.redo();
+          else if (op === "idle") settleTopSteps(d.state);
           else d.state = commitDocument(d.state, d.doc);
         }
         const { undoStack, redoStack } = historyTexts(d.state);
