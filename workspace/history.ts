@@ -150,7 +150,7 @@ function pushSnapshot(
   // map costs less than reading it back and comparing the two.
   const equal = typeof snapshot === "string" ? snapshot === writeNativeDocument(base) : snapshot === base || sameDocumentJson(snapshot, base);
   if (equal) {
-    const entry = noteLayouts(makeStep(base, anchor, hint), base, anchor);
+    const entry = noteLayouts(new DeferredStep(base, anchor, hint), base, anchor);
     keepTop(stack, entry, base);
     return [...stack, entry];
   }
@@ -165,7 +165,7 @@ function pushSnapshot(
     }
   }
   const below = reanchorTop(stack, base, recorded);
-  const entry = makeStep(recorded, anchor, hint);
+  const entry = new DeferredStep(recorded, anchor, hint);
   keepTop(below, entry, recorded);
   return [...below, entry];
 }
