@@ -74,6 +74,19 @@ export function rememberKeys(record: object, keys: readonly string[]): void {
 interface RecordChange {
   readonly base: WeakRef<object>;
   readonly ids: string[];
+  /**
+   * Further ids whose topics the record holds as copies of the base's with a new position alone,
+   * as a layout makes them: they keep their place in the tree.
+   */
+  moved?: string[];
+}
+
+function idCount(entry: RecordChange): number {
+  return entry.ids.length + (entry.moved?.length ?? 0);
+}
+
+function allIds(entry: RecordChange): string[] {
+  return entry.moved === undefined || entry.moved.length === 0 ? entry.ids : entry.ids.concat(entry.moved);
 }
 // A record's entries: how it was made from the record before it, and possibly how it differs from
 // an older one that readers also compare it with (a drag's moves from the map at the press).
@@ -86,24 +99,41 @@ const MAX_HOPS = 8;
 /**
  * Records that `record` holds the members of `base` except `ids` (replaced, added or removed).
  * With `record` = `base`, a record written in place after it was built (the layout moving the
- * topics of a record an edit has just made), the ids join what is known of it already.
+ * topics of a record an edit has just made), the ids join what is known of it already. `moves`
+ * says that the ids name topics only moved: copies of the record's topics with a new position.
  */
-export function rememberChange(record: object, base: object, ids: Iterable<string>): void {
+export function rememberChange(record: object, base: object, ids: Iterable<string>, moves = false): void {
   if (record === base) {
     const own = changeMemo.get(record);
     if (own === undefined) return; // nothing is known about the record: it stays unknown
     const list = [...ids];
     const kept = own.filter((entry) => {
-      for (const id of list) entry.ids.push(id);
-      return entry.ids.length <= MAX_CHANGE_IDS;
+      const into = moves ? (entry.moved ??= []) : entry.ids;
+      for (const id of list) into.push(id);
+      return idCount(entry) <= MAX_CHANGE_IDS;
     });
     if (kept.length > 0) changeMemo.set(record, kept);
     else changeMemo.delete(record);
     return;
   }
   const list = [...ids];
-  if (list.length <= MAX_CHANGE_IDS) changeMemo.set(record, [{ base: new WeakRef(base), ids: list }]);
+  const entry: RecordChange = moves ? { base: new WeakRef(base), ids: [], moved: list } : { base: new WeakRef(base), ids: list };
+  if (list.length <= MAX_CHANGE_IDS) changeMemo.set(record, [entry]);
   else changeMemo.delete(record);
+}
+
+/**
+ * How the record `b` was made from `a` directly, or `a` from `b`: the ids replaced, added or
+ * removed, and apart from those the ids of topics only moved (see `rememberChange`). Null when no
+ * such entry is known. The lists must not be changed.
+ */
+export function directChange(a: object, b: object): { replaced: readonly string[]; moved: readonly string[] } | null {
+  for (const [record, base] of [[b, a], [a, b]]) {
+    for (const entry of changeMemo.get(record) ?? []) {
+      if (entry.base.deref() === base) return { replaced: entry.ids, moved: entry.moved ?? [] };
+    }
+  }
+  return null;
 }
 
 /**
@@ -136,16 +166,16 @@ export function changedIdsSince(prev: object, next: object, limit = MAX_CHANGE_I
     if (entries === undefined) return null;
     for (const entry of entries) {
       if (entry.base.deref() !== prev) continue;
-      if (total + entry.ids.length > most) return null;
-      return lists === null ? entry.ids : lists.concat([entry.ids]).flat();
+      if (total + idCount(entry) > most) return null;
+      return lists === null ? allIds(entry) : lists.concat([allIds(entry)]).flat();
     }
     // Otherwise the walk goes on through the record it was made from.
     const entry = entries[0];
-    total += entry.ids.length;
+    total += idCount(entry);
     if (total > most) return null;
     const base = entry.base.deref();
     if (base === undefined) return null;
-    (lists ??= []).push(entry.ids);
+    (lists ??= []).push(allIds(entry));
     record = base;
   }
   return null;

@@ -339,7 +339,7 @@ function applyPositions(
     setOwn(out, placed.ids[i], withPosition(node, old, dx, dy));
     moved.push(placed.ids[i]);
   }
-  if (out !== null) rememberChange(out, source, moved);
+  if (out !== null) rememberChange(out, source, moved, true);
   return out;
 }
 

@@ -283,7 +283,7 @@ class Relayout {
       if (s !== undefined) settle(id, s, nodes[id]);
     }
     // The views learn which topics the record replaced since the edit built it, as from a full run.
-    rememberChange(nodes, nodes, moved);
+    rememberChange(nodes, nodes, moved, true);
     return moved;
   }
 

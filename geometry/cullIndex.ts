@@ -774,7 +774,7 @@ export function createCullIndexer(changedTopics: ChangedTopics = compareTopics):
     const splice = spliceOf(topics);
     if (splice !== undefined && splice.before === lastTopics && lastParts && lastDoc && sameLineWidth(lastDoc, doc)) {
       const tree = changedTopics.tree?.(lastDoc, doc);
-      if (tree != null) patched = spliceParts(lastParts, lastDoc, doc, topics, splice, tree.changed);
+      if (tree != null && tree.all !== true) patched = spliceParts(lastParts, lastDoc, doc, topics, splice, tree.changed);
     } else {
       const changed = lastParts && lastDoc && lastTopics ? patchable(lastDoc, doc, lastTopics, topics, changedTopics) : null;
       patched = changed && lastParts ? patchParts(lastParts, doc, topics, changed) : null;

@@ -2,7 +2,7 @@
 // edit replaces the records of the topics it touches and keeps every other record as it was, so
 // comparing records by identity finds the touched topics without looking inside the others.
 
-import { changedIdsBetween, recordKeys } from "../core/access";
+import { changedIdsBetween, directChange, recordKeys } from "../core/access";
 import { type MapDocument, type MapNode } from "../core/model";
 import { childIdsOf, parentIdOf } from "../core/access";
 
@@ -31,11 +31,14 @@ export type ChangedTopics = ((prev: MapDocument, next: MapDocument) => Map<strin
  * A change confined to the branch of `pivot` (null when the tree did not change): outside that
  * branch, and for the pivot's own place, the tree is as it was, so a list derived from the tree
  * changes only in the pivot's block. `changed` holds the new records of every topic whose record
- * changed and that `next` still has, inside the branch or not.
+ * changed and that `next` still has, inside the branch or not; unless `all` is set, when more of
+ * them changed than are worth listing (a layout that moved most of the map): `changed` is then
+ * empty, and a list takes every record outside the pivot's block from `next` anew.
  */
 export interface TreeChange {
   changed: Map<string, MapNode>;
   pivot: string | null;
+  all?: boolean;
 }
 export type TreeChanges = (prev: MapDocument, next: MapDocument) => TreeChange | null;
 
@@ -45,7 +48,7 @@ export const changedTopics: ChangedTopics = Object.assign((prev: MapDocument, ne
 });
 
 function recordsOnly(change: TreeChange | null): Map<string, MapNode> | null {
-  return change !== null && change.pivot === null ? change.changed : null;
+  return change !== null && change.pivot === null && change.all !== true ? change.changed : null;
 }
 
 /**
@@ -70,10 +73,23 @@ export function createChangedTopics(): ChangedTopics {
 function describe(prev: MapDocument, next: MapDocument): TreeChange | null {
   if (prev.rootId !== next.rootId) return null;
   if (prev.nodes === next.nodes) return { changed: new Map(), pivot: null };
-  const listed = changedIdsBetween(prev.nodes, next.nodes, 2 * changeLimit(next));
-  if (listed !== null) return describeListed(prev, next, listed);
+  const limit = changeLimit(next);
+  // A layout that moved most of the map: the topics it only moved keep their places in the tree,
+  // so only the others are looked at, and the lists take every record anew.
+  const direct = changedIdsBetween(prev.nodes, next.nodes, 2 * limit) === null ? directChange(prev.nodes, next.nodes) : null;
+  if (direct !== null && direct.replaced.length <= 2 * limit) return describeListed(prev, next, direct.replaced, false);
+  const listed = changedIdsBetween(prev.nodes, next.nodes, 2 * limit);
+  if (listed !== null) return describeListed(prev, next, listed, true);
   const changed = compare(prev, next);
   return changed === null ? null : { changed, pivot: null };
+}
+
+/**
+ * Whether more topics may differ between the two documents than kept lists take one by one (or it
+ * is not known how many): told from the records' change lists without looking at any topic.
+ */
+export function changesMany(prev: MapDocument, next: MapDocument): boolean {
+  return prev.nodes !== next.nodes && changedIdsBetween(prev.nodes, next.nodes, 2 * changeLimit(next)) === null;
 }
 
 /** The most changed topics worth patching into kept lists; past them the lists are built afresh. */
@@ -86,7 +102,7 @@ function changeLimit(doc: MapDocument): number {
  * looked at. The branch that holds every change of the tree is found from the topics whose
  * children changed and the parents of topics added, removed or moved.
  */
-function describeListed(prev: MapDocument, next: MapDocument, listed: readonly string[]): TreeChange | null {
+function describeListed(prev: MapDocument, next: MapDocument, listed: readonly string[], gather: boolean): TreeChange | null {
   const limit = changeLimit(next);
   const changed = new Map<string, MapNode>();
   const anchors = new Set<string>();
@@ -104,13 +120,13 @@ function describeListed(prev: MapDocument, next: MapDocument, listed: readonly s
       // Added or removed: its parent's children changed too, and the parent is the anchor.
       const node = a ?? b;
       if (node == null || typeof node !== "object" || node.id !== id || !anchor(parentIdOf(node))) return null;
-      if (b != null) changed.set(id, b);
+      if (b != null && gather) changed.set(id, b);
       // A removed topic's children must go with it or name another parent: one left behind
       // would float, and floating topics are drawn after the whole tree, not in the branch.
-      else if (childIdsOf(a).some((c) => Object.hasOwn(next.nodes, c) && parentIdOf(next.nodes[c]) === id)) return null;
+      else if (b == null && childIdsOf(a).some((c) => Object.hasOwn(next.nodes, c) && parentIdOf(next.nodes[c]) === id)) return null;
     } else {
       if (a.id !== id || b.id !== id) return null;
-      changed.set(id, b);
+      if (gather) changed.set(id, b);
       if (parentIdOf(a) !== parentIdOf(b)) {
         if (!anchor(parentIdOf(a)) || !anchor(parentIdOf(b))) return null;
       } else if (a.isCollapsed !== b.isCollapsed || !sameChildren(a, b)) {
@@ -120,9 +136,9 @@ function describeListed(prev: MapDocument, next: MapDocument, listed: readonly s
     if (changed.size > limit) return null;
   }
   // Without an anchor no topic was added, removed or moved, so the record's order is the same.
-  if (anchors.size === 0) return { changed, pivot: null };
-  const pivot = branchOf(prev, next, anchors);
-  return pivot === null ? null : { changed, pivot };
+  const pivot = anchors.size === 0 ? null : branchOf(prev, next, anchors);
+  if (anchors.size > 0 && pivot === null) return null;
+  return gather ? { changed, pivot } : { changed, pivot, all: true };
 }
 
 /**

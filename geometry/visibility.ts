@@ -1,7 +1,7 @@
 import { recordKeys } from "../core/access";
 import { type MapDocument, type MapNode } from "../core/model";
 import { childIdsOf, parentIdOf } from "../core/access";
-import { changedTopics as compareTopics, type ChangedTopics, type TreeChange } from "./topicChanges";
+import { changedTopics as compareTopics, changesMany, type ChangedTopics, type TreeChange } from "./topicChanges";
 
 /**
  * `list` with the `removed` items from `start` replaced by `block`, as a new list. Written out as
@@ -308,6 +308,39 @@ class RecordPatcher {
     splices.set(out, { before: list, start, removed, inserted: block.length });
     return out;
   }
+
+  /**
+   * `list` with every record taken anew from `nodes`, where most of the map's records changed (a
+   * layout that moved most topics): one pass over the list costs less than finding each changed
+   * topic in it, and much less than walking the tree again. With `replace`, the `removed` items
+   * from `start` give way to `block` (whose edges are `blockEdges`) as in `splice`. The list is not
+   * remembered as a splice: its records are not what the splice's change lists.
+   */
+  remap(
+    list: MapNode[],
+    nodes: MapDocument["nodes"],
+    replace: { start: number; removed: number; block: MapNode[]; blockEdges?: ListEdges } | null,
+  ): MapNode[] {
+    const start = replace === null ? list.length : replace.start;
+    const end = replace === null ? list.length : start + replace.removed;
+    const block = replace === null ? [] : replace.block;
+    // Filled by pushing, so that the engine keeps the list packed: the cull index reads it whole.
+    const out: MapNode[] = [];
+    for (let i = 0; i < start; i++) out.push(nodes[list[i].id]);
+    for (let j = 0; j < block.length; j++) out.push(block[j]);
+    for (let i = end; i < list.length; i++) out.push(nodes[list[i].id]);
+    const edges = edgesMemo.get(list);
+    if (edges !== undefined && replace === null) edgesMemo.set(out, edges);
+    else if (edges !== undefined && replace?.blockEdges !== undefined) edgesMemo.set(out, splicedEdges(edges, start, end - start, replace.blockEdges));
+    if (replace !== null) {
+      const at = new Map<string, number>();
+      for (let j = 0; j < block.length; j++) at.set(block[j].id, j);
+      this.placeOf(list, ""); // the places of `list` exist before the block is added to them
+      this.blocks.push({ start, removed: end - start, at });
+    }
+    this.hand(out);
+    return out;
+  }
 }
 
 /**
@@ -395,10 +428,37 @@ function soundVisibleWalk(nodes: MapDocument["nodes"], start: MapNode, out: MapN
   return true;
 }
 
-/** The block of the visible list that `start` heads, for a sound branch; null otherwise. */
-function visibleBlock(doc: MapDocument, start: MapNode): { nodes: MapNode[] } | null {
+/**
+ * The block of the visible list that `start` heads, with its edges (the head's parent −1), for a
+ * sound branch; null otherwise.
+ */
+function visibleBlock(doc: MapDocument, start: MapNode): { nodes: MapNode[]; edges: ListEdges } | null {
   const nodes: MapNode[] = [];
-  return soundVisibleWalk(doc.nodes, start, nodes) ? { nodes } : null;
+  const edges: ListEdges = { parent: [], slot: [] };
+  return soundVisibleWalk(doc.nodes, start, nodes, edges) ? { nodes, edges } : null;
+}
+
+/**
+ * The edges of a list whose `removed` items from `start` were replaced by a block with the edges
+ * `block`. A branch stands in a sound walk's list as one run, so an item after the run hangs from
+ * an item before it or after it, never inside it; the block's head hangs where the old head hung.
+ */
+function splicedEdges(old: ListEdges, start: number, removed: number, block: ListEdges): ListEdges {
+  const count = block.parent.length;
+  const delta = count - removed;
+  const parent = old.parent.slice(0, start);
+  const slot = old.slot.slice(0, start);
+  for (let j = 0; j < count; j++) {
+    parent.push(j === 0 ? old.parent[start] : block.parent[j] + start);
+    slot.push(j === 0 ? old.slot[start] : block.slot[j]);
+  }
+  const end = start + removed;
+  for (let i = end; i < old.parent.length; i++) {
+    const p = old.parent[i];
+    parent.push(p >= end ? p + delta : p);
+    slot.push(old.slot[i]);
+  }
+  return { parent, slot };
 }
 
 /**
@@ -452,10 +512,13 @@ export function createVisibleTopics(changedTopics: ChangedTopics = compareTopics
   return (doc, focusId) => {
     if (doc === lastDoc && focusId === lastFocus) return last;
     let next: MapNode[] | null = null;
+    // Undo and redo of a change of most of the map find the list at hand without comparing.
+    const back = doc === earlierDoc && focusId === earlierFocus;
     // A change inside one branch replaces that branch's block; without focus, which hides topics
     // by where they stand rather than by the tree alone.
-    const change = lastDoc !== null && focusId === lastFocus ? listChange(changedTopics, lastDoc, doc, focusId === null) : null;
-    if (change === null && doc === earlierDoc && focusId === earlierFocus) {
+    const change =
+      lastDoc !== null && focusId === lastFocus && !(back && changesMany(lastDoc, doc)) ? listChange(changedTopics, lastDoc, doc, focusId === null) : null;
+    if ((change === null || change.all === true) && back) {
       // Too much changed to patch, and the list is at hand: the two swap places. (A patched list
       // costs less to find places in than one taken back, so a small change is patched anyway.)
       [earlier, last] = [last, earlier];
@@ -467,7 +530,10 @@ export function createVisibleTopics(changedTopics: ChangedTopics = compareTopics
     // Records only, or a pivot hidden with its whole branch: the list stays, with the new records.
     const blocks = change === null || change.pivot === null ? "unlisted" : branchBlocks(patcher, last, lastDoc!, doc, change.pivot, visibleBlock);
     if (change === null || blocks === null) next = null;
-    else if (blocks === "unlisted") next = change.changed.size > 0 ? patcher.patch(last, change.changed) : last;
+    else if (change.all === true) {
+      const replace = blocks === "unlisted" ? null : { start: blocks.start, removed: blocks.before.nodes.length, block: blocks.after.nodes, blockEdges: blocks.after.edges };
+      next = patcher.remap(last, doc.nodes, replace);
+    } else if (blocks === "unlisted") next = change.changed.size > 0 ? patcher.patch(last, change.changed) : last;
     else next = patcher.splice(last, change.changed, blocks.start, blocks.before.nodes.length, blocks.after.nodes);
     if (next === null) {
       next = visibleTopics(doc, focusId);
@@ -512,6 +578,13 @@ export function createOutlineRows(changedTopics: ChangedTopics = compareTopics):
     const blocks = change === null || change.pivot === null ? "unlisted" : branchBlocks(patcher, last.nodes, lastDoc!, doc, change.pivot, outlineBlock);
     if (change === null || blocks === null) {
       next = null;
+    } else if (change.all === true && blocks === "unlisted") {
+      next = { nodes: patcher.remap(last.nodes, doc.nodes, null), depths: last.depths };
+    } else if (change.all === true && blocks !== "unlisted") {
+      const { start, before, after } = blocks;
+      const depth = last.depths[start];
+      const nodes = patcher.remap(last.nodes, doc.nodes, { start, removed: before.nodes.length, block: after.nodes });
+      next = { nodes, depths: withRange(last.depths, start, before.nodes.length, after.depths.map((d) => d + depth)) };
     } else if (blocks === "unlisted") {
       const nodes = change.changed.size > 0 ? patcher.patch(last.nodes, change.changed) : last.nodes;
       next = nodes === last.nodes ? last : { nodes, depths: last.depths };

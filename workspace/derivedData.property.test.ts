@@ -27,14 +27,30 @@ function startDocument(): MapDocument {
   return layoutDocument({ ...doc, relationships: [{ id: "r1", fromId: "a1", toId: "b1", color: 1, label: null }] }, 0, null);
 }
 
+// Five branches of four topics with three each, one branch collapsed, a floating topic with a
+// child, and a cross-link: an edit in one branch moves most of the map's topics, more than the
+// kept lists take one by one.
+function largerDocument(): MapDocument {
+  const tree: Record<string, string[]> = { root: ["a", "b", "c", "d", "e"], f: ["f1"] };
+  for (const branch of ["a", "b", "c", "d", "e"]) {
+    tree[branch] = [1, 2, 3, 4].map((k) => `${branch}${k}`);
+    for (const child of tree[branch]) tree[child] = [1, 2, 3].map((k) => `${child}_${k}`);
+  }
+  const built = buildDocument(tree, { c: { isCollapsed: true }, f: { parentId: null, position: { dx: 900, dy: 600 } } });
+  return layoutDocument({ ...built, relationships: [{ id: "r1", fromId: "a1", toId: "d2_3", color: 1, label: null }] }, 0, null);
+}
+
 const EDITS = ["addChild", "addSibling", "deleteNode", "undo", "redo", "toggleCollapse", "rename", "copyPaste", "cut", "focus"] as const;
 const step = fc.record({ edit: fc.constantFrom(...EDITS), pick: fc.nat() });
 
 describe("derived lists kept edit by edit", () => {
-  it("equal the lists built afresh after every edit", () => {
+  it.each([
+    ["a small map", startDocument, 150],
+    ["a map where one edit moves most topics", largerDocument, 60],
+  ] as const)("equal the lists built afresh after every edit: %s", (_, start, numRuns) => {
     fc.assert(
       fc.property(fc.array(step, { minLength: 1, maxLength: 25 }), (steps) => {
-        const driver = createDriver(startDocument());
+        const driver = createDriver(start());
         const { store } = driver.editor;
         let count = 0;
         for (const { edit, pick } of steps) {
@@ -81,7 +97,7 @@ describe("derived lists kept edit by edit", () => {
         }
         return count === steps.length;
       }),
-      { numRuns: 150 },
+      { numRuns },
     );
   });
 });
