@@ -17,7 +17,14 @@ if (!gc) throw new Error("run with node --expose-gc");
 // `layoutDocument(doc, id, null)` does.
 const deps: EditDeps = { translate: standInTranslate, locale: "en", newId: counterIds() };
 
-function heapMb(): number {
+// Each edit runs as a task of its own, as in the program. Within one synchronous job the engine
+// keeps every record the layout and history reach through weak references alive until the job
+// ends, so a loop of a thousand edits in one job would measure that, not the editor, and run out
+// of memory.
+const nextTask = () => new Promise<void>((resolve) => setImmediate(resolve));
+
+async function heapMb(): Promise<number> {
+  await nextTask();
   gc!();
   gc!();
   return process.memoryUsage().heapUsed / 2 ** 20;
@@ -32,15 +39,19 @@ function pickTopics(doc: MapDocument): { leaf: string; parent: string } {
   return { leaf, parent };
 }
 
-/** Median milliseconds per call of `run`, after warming up. */
-function timeIt(run: () => unknown, budgetMs = 3000): number {
-  for (let i = 0; i < 3; i++) run();
+/** Median milliseconds per call of `run`, after warming up; each call a task of its own. */
+async function timeIt(run: () => unknown, budgetMs = 3000): Promise<number> {
+  for (let i = 0; i < 3; i++) {
+    run();
+    await nextTask();
+  }
   const samples: number[] = [];
   const start = performance.now();
   while (samples.length < 5 || (performance.now() - start < budgetMs && samples.length < 100)) {
     const t = performance.now();
     run();
     samples.push(performance.now() - t);
+    await nextTask();
   }
   samples.sort((a, b) => a - b);
   return samples[Math.floor(samples.length / 2)];
@@ -48,9 +59,9 @@ function timeIt(run: () => unknown, budgetMs = 3000): number {
 
 const select = (state: LiveState, id: string): LiveState => ({ ...state, selection: [id], primarySelection: id });
 
-const before = heapMb();
+const before = await heapMb();
 const map = layoutDocument(syntheticMap(10_000), 0, null);
-const mapMb = heapMb() - before;
+const mapMb = (await heapMb()) - before;
 const { leaf, parent } = pickTopics(map);
 const start = createLiveState(map);
 
@@ -59,16 +70,20 @@ for (const [label, id] of [["a leaf (no other topic moves)", leaf], ["a parent w
   const from = select(start, id);
   const edited = addChild(from, deps);
   if (edited === from) throw new Error("addChild did nothing");
-  console.log(`addChild under ${label}: edit ${timeIt(() => addChild(from, deps)).toFixed(2)} ms, undo ${timeIt(() => undo(edited)).toFixed(2)} ms`);
+  const edit = await timeIt(() => addChild(from, deps));
+  console.log(`addChild under ${label}: edit ${edit.toFixed(2)} ms, undo ${(await timeIt(() => undo(edited))).toFixed(2)} ms`);
 }
 
 for (const [label, id, chain] of [["Tab, Tab, Tab… (each new topic under the last)", leaf, true], ["addChild 1,000 times under one parent", parent, false]] as const) {
   let state: LiveState | null = addChild(select(start, id), deps);
-  const afterFirst = heapMb();
-  for (let i = 1; i < 1000; i++) state = addChild(chain ? state : select(state, id), deps);
-  const afterAll = heapMb();
+  const afterFirst = await heapMb();
+  for (let i = 1; i < 1000; i++) {
+    state = addChild(chain ? state : select(state, id), deps);
+    await nextTask();
+  }
+  const afterAll = await heapMb();
   const grown = afterAll - afterFirst;
   console.log(`${label}: heap ${afterFirst.toFixed(1)} MiB after the first edit, ${afterAll.toFixed(1)} MiB after 1,000 (+${grown.toFixed(1)} MiB, ${(grown / mapMb).toFixed(1)}× the map)`);
   state = null;
-  heapMb();
+  await heapMb();
 }
