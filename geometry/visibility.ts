@@ -99,7 +99,7 @@ export function walkVisibleTopics(doc: MapDocument, focusId: string | null): Map
 function soundVisibleTopics(doc: MapDocument): MapNode[] | null {
   const nodes = doc.nodes;
   const result: MapNode[] = [];
-  const edges: ListEdges = { parent: [], slot: [] };
+  const edges: GrowingEdges = { parent: [], slot: [] };
   const walk = (start: MapNode) => soundVisibleWalk(nodes, start, result, edges);
   const root = nodes[doc.rootId];
   if (root === null || typeof root !== "object") return null;
@@ -125,16 +125,56 @@ function soundVisibleTopics(doc: MapDocument): MapNode[] | null {
  * topic of the list lists and the map holds is in the list, so these are all its edges.
  */
 export interface ListEdges {
+  readonly parent: ArrayLike<number>;
+  readonly slot: ArrayLike<number>;
+}
+/** Edges as a walk gathers them. */
+interface GrowingEdges extends ListEdges {
   readonly parent: number[];
   readonly slot: number[];
 }
-// Lists a sound walk made, or patched with new records of the same topics, with their edges: the
-// cull index takes its edges from here instead of looking every listed child up again.
-const edgesMemo = new WeakMap<readonly MapNode[], ListEdges>();
+// Lists a sound walk made, or made from such a list by patching, splicing or remapping it, with
+// their edges: the cull index takes its edges from here instead of looking every listed child up.
+const edgesMemo = new WeakMap<readonly MapNode[], ListEdges | SplicedEdges>();
 
-/** The edges of `list` when a sound walk made it (see `ListEdges`). */
+/**
+ * The edges of a spliced list, worked out when first asked for: an edit inside a branch splices
+ * the list without anyone needing its edges, and working them out goes over the whole list. A
+ * run of such edits links their splices; past MAX_SPLICED_DEPTH links they are worked out at once,
+ * so that no long chain waits.
+ */
+class SplicedEdges {
+  private edges: ListEdges | null = null;
+  private base: ListEdges | SplicedEdges | null;
+
+  constructor(
+    base: ListEdges | SplicedEdges,
+    readonly depth: number,
+    private readonly start: number,
+    private readonly removed: number,
+    private readonly block: ListEdges,
+  ) {
+    this.base = base;
+  }
+
+  resolve(): ListEdges {
+    if (this.edges === null) {
+      const base = this.base instanceof SplicedEdges ? this.base.resolve() : this.base!;
+      this.edges = splicedEdges(base, this.start, this.removed, this.block);
+      this.base = null;
+    }
+    return this.edges;
+  }
+}
+const MAX_SPLICED_DEPTH = 16;
+
+/** The edges of `list` when they are known (see `ListEdges`). */
 export function listEdges(list: readonly MapNode[]): ListEdges | undefined {
-  return edgesMemo.get(list);
+  const entry = edgesMemo.get(list);
+  if (!(entry instanceof SplicedEdges)) return entry;
+  const edges = entry.resolve();
+  edgesMemo.set(list, edges);
+  return edges;
 }
 
 /**
@@ -291,11 +331,18 @@ class RecordPatcher {
 
   /**
    * `list` with its records patched and the `removed` items from `start` replaced by `block`,
-   * remembered as a splice of `list`.
+   * remembered as a splice of `list`. Given the block's edges, and where `list` has edges, the new
+   * list has them too: a later edit that moves most of the map then builds its cull index from
+   * them rather than looking every listed child up.
    */
-  splice(list: MapNode[], changed: ReadonlyMap<string, MapNode>, start: number, removed: number, block: MapNode[]): MapNode[] {
+  splice(list: MapNode[], changed: ReadonlyMap<string, MapNode>, start: number, removed: number, block: MapNode[], blockEdges?: ListEdges): MapNode[] {
     const patched = this.patch(list, changed);
     const out = withRange(patched, start, removed, block);
+    const edges = edgesMemo.get(patched);
+    if (edges !== undefined && blockEdges !== undefined) {
+      const spliced = new SplicedEdges(edges, edges instanceof SplicedEdges ? edges.depth + 1 : 1, start, removed, blockEdges);
+      edgesMemo.set(out, spliced.depth > MAX_SPLICED_DEPTH ? spliced.resolve() : spliced);
+    }
     const at = new Map<string, number>();
     for (let k = 0; k < block.length; k++) at.set(block[k].id, k);
     this.placeOf(list, ""); // the places of `list` exist before the block is added to them
@@ -331,7 +378,7 @@ class RecordPatcher {
     for (let i = end; i < list.length; i++) out.push(nodes[list[i].id]);
     const edges = edgesMemo.get(list);
     if (edges !== undefined && replace === null) edgesMemo.set(out, edges);
-    else if (edges !== undefined && replace?.blockEdges !== undefined) edgesMemo.set(out, splicedEdges(edges, start, end - start, replace.blockEdges));
+    else if (edges !== undefined && replace?.blockEdges !== undefined) edgesMemo.set(out, splicedEdges(listEdges(list)!, start, end - start, replace.blockEdges));
     if (replace !== null) {
       const at = new Map<string, number>();
       for (let j = 0; j < block.length; j++) at.set(block[j].id, j);
@@ -397,7 +444,7 @@ class PlaceTable {
  * Appends the visible walk from `start` in a sound branch to `out` (last child's subtree first);
  * false at the first sign of an unsound branch.
  */
-function soundVisibleWalk(nodes: MapDocument["nodes"], start: MapNode, out: MapNode[], edges?: ListEdges): boolean {
+function soundVisibleWalk(nodes: MapDocument["nodes"], start: MapNode, out: MapNode[], edges?: GrowingEdges): boolean {
   const stack: MapNode[] = [start];
   // With `edges`: each stacked topic's parent place and slot in that parent's list.
   const parents: number[] = [-1];
@@ -434,7 +481,7 @@ function soundVisibleWalk(nodes: MapDocument["nodes"], start: MapNode, out: MapN
  */
 function visibleBlock(doc: MapDocument, start: MapNode): { nodes: MapNode[]; edges: ListEdges } | null {
   const nodes: MapNode[] = [];
-  const edges: ListEdges = { parent: [], slot: [] };
+  const edges: GrowingEdges = { parent: [], slot: [] };
   return soundVisibleWalk(doc.nodes, start, nodes, edges) ? { nodes, edges } : null;
 }
 
@@ -446,17 +493,23 @@ function visibleBlock(doc: MapDocument, start: MapNode): { nodes: MapNode[]; edg
 function splicedEdges(old: ListEdges, start: number, removed: number, block: ListEdges): ListEdges {
   const count = block.parent.length;
   const delta = count - removed;
-  const parent = old.parent.slice(0, start);
-  const slot = old.slot.slice(0, start);
+  const length = old.parent.length + delta;
+  // Typed arrays: two of them for every topic of the map, filled in loops without growing.
+  const parent = new Int32Array(length);
+  const slot = new Int32Array(length);
+  for (let i = 0; i < start; i++) {
+    parent[i] = old.parent[i];
+    slot[i] = old.slot[i];
+  }
   for (let j = 0; j < count; j++) {
-    parent.push(j === 0 ? old.parent[start] : block.parent[j] + start);
-    slot.push(j === 0 ? old.slot[start] : block.slot[j]);
+    parent[start + j] = j === 0 ? old.parent[start] : block.parent[j] + start;
+    slot[start + j] = j === 0 ? old.slot[start] : block.slot[j];
   }
   const end = start + removed;
   for (let i = end; i < old.parent.length; i++) {
     const p = old.parent[i];
-    parent.push(p >= end ? p + delta : p);
-    slot.push(old.slot[i]);
+    parent[i + delta] = p >= end ? p + delta : p;
+    slot[i + delta] = old.slot[i];
   }
   return { parent, slot };
 }
@@ -534,7 +587,7 @@ export function createVisibleTopics(changedTopics: ChangedTopics = compareTopics
       const replace = blocks === "unlisted" ? null : { start: blocks.start, removed: blocks.before.nodes.length, block: blocks.after.nodes, blockEdges: blocks.after.edges };
       next = patcher.remap(last, doc.nodes, replace);
     } else if (blocks === "unlisted") next = change.changed.size > 0 ? patcher.patch(last, change.changed) : last;
-    else next = patcher.splice(last, change.changed, blocks.start, blocks.before.nodes.length, blocks.after.nodes);
+    else next = patcher.splice(last, change.changed, blocks.start, blocks.before.nodes.length, blocks.after.nodes, blocks.after.edges);
     if (next === null) {
       next = visibleTopics(doc, focusId);
       patcher.rebuilt(next);
