@@ -278,15 +278,40 @@ export function placesIn(list: readonly MapNode[]): ListPlaces | undefined {
 class RecordPatcher {
   private places: PlaceTable | null = null;
   private readonly table = new PlaceTable();
-  private blocks: Array<{ start: number; removed: number; at: Map<string, number> }> = [];
+  private blocks: PlaceBlock[] = [];
   /** The last list patched or spliced here, which `placeOf` answers for. */
   private latest: readonly MapNode[] | null = null;
+  // How places were found in the lists this patcher handed on from, for `resume`: undo and redo
+  // step back to such a list, and the next edit then finds its topics without a new table.
+  private readonly left = new WeakMap<readonly MapNode[], { places: PlaceTable | null; generation: number; blocks: PlaceBlock[] }>();
 
   /** `list` was built afresh: its places are made at the first need. */
   rebuilt(list: readonly MapNode[]): void {
+    this.leave();
     this.places = null;
     this.blocks = [];
     this.hand(list);
+  }
+
+  /**
+   * `list`, which this patcher handed on from earlier, is the latest again: its places are found
+   * as they were then, while the table still holds them, or else made at the first need.
+   */
+  resume(list: readonly MapNode[]): void {
+    const kept = this.left.get(list);
+    if (kept === undefined || (kept.places !== null && kept.generation !== this.table.generation)) {
+      this.rebuilt(list);
+      return;
+    }
+    this.leave();
+    this.places = kept.places;
+    this.blocks = kept.blocks.slice();
+    this.hand(list);
+  }
+
+  /** Remembers how places are found in the latest list, which is about to be handed on from. */
+  private leave(): void {
+    if (this.latest !== null) this.left.set(this.latest, { places: this.places, generation: this.table.generation, blocks: this.blocks.slice() });
   }
 
   /** Makes `list` the latest, which `placesIn` then finds topics in. */
@@ -314,6 +339,7 @@ class RecordPatcher {
 
   /** `list` with the changed records in place; `list` itself when none of them is in it. */
   patch(list: MapNode[], changed: ReadonlyMap<string, MapNode>): MapNode[] {
+    this.leave();
     let patched: MapNode[] | null = null;
     for (const [id, node] of changed) {
       const i = this.placeOf(list, id);
@@ -368,6 +394,7 @@ class RecordPatcher {
     nodes: MapDocument["nodes"],
     replace: { start: number; removed: number; block: MapNode[]; blockEdges?: ListEdges } | null,
   ): MapNode[] {
+    this.leave();
     const start = replace === null ? list.length : replace.start;
     const end = replace === null ? list.length : start + replace.removed;
     const block = replace === null ? [] : replace.block;
@@ -390,6 +417,13 @@ class RecordPatcher {
   }
 }
 
+/** A block of a list replaced since its places were filled in: where it starts, and its topics' places in it. */
+interface PlaceBlock {
+  start: number;
+  removed: number;
+  at: Map<string, number>;
+}
+
 /**
  * Places in a list by id. A map from every id to its place would be built anew for each list; here
  * each id gets a number once, kept while the table lives, and filling the table for a new list
@@ -401,8 +435,11 @@ class PlaceTable {
   /** Which fill wrote each place: older entries belong to another list. */
   private stamps = new Uint32Array(0);
   private fills = 0;
+  /** Counts every fill, never starting over: what was found before a fill is not found after it. */
+  generation = 0;
 
   fill(list: readonly MapNode[]): this {
+    this.generation++;
     // Ids of topics long gone would pile up: past a few times the list, numbering starts again.
     if (this.numbers.size > 4 * list.length + 4096) this.numbers = new Map();
     this.fills = (this.fills + 1) >>> 0;
@@ -577,7 +614,7 @@ export function createVisibleTopics(changedTopics: ChangedTopics = compareTopics
       [earlier, last] = [last, earlier];
       [earlierDoc, lastDoc] = [lastDoc, earlierDoc];
       [earlierFocus, lastFocus] = [lastFocus, earlierFocus];
-      patcher.rebuilt(last);
+      patcher.resume(last);
       return last;
     }
     // Records only, or a pivot hidden with its whole branch: the list stays, with the new records.
@@ -621,7 +658,7 @@ export function createOutlineRows(changedTopics: ChangedTopics = compareTopics):
       // The two swap places, so that undo and redo, which step between two documents, find both.
       [earlier, last] = [last, earlier];
       [earlierDoc, lastDoc] = [lastDoc, earlierDoc];
-      patcher.rebuilt(last.nodes);
+      patcher.resume(last.nodes);
       return last;
     }
     let next: OutlineRows | null = null;

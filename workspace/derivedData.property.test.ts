@@ -8,7 +8,7 @@ import { layoutDocument } from "../core/layout";
 import type { MapDocument } from "../core/model";
 import { buildCullIndex, type CullIndex } from "../geometry/cullIndex";
 import type { Rect } from "../geometry/culling";
-import { outlineRows, visibleTopics } from "../geometry/visibility";
+import { outlineRows, placesIn, visibleTopics } from "../geometry/visibility";
 import { createDriver } from "./testDriver";
 
 const windows: Rect[] = [
@@ -99,5 +99,29 @@ describe("derived lists kept edit by edit", () => {
       }),
       { numRuns },
     );
+  });
+
+  it("find their topics after a long run of edits in one branch, an undo and an edit elsewhere", () => {
+    // Each edit inside a branch replaces one block of the kept lists; past sixteen the places are
+    // made afresh, and the list an undo steps back to must not be read with the new ones.
+    const driver = createDriver(largerDocument());
+    const { store } = driver.editor;
+    const agree = () => {
+      const doc = store.getState().live.document;
+      const fresh = visibleTopics(doc, null);
+      store.visibleTopics().forEach((node, i) => expect(node).toBe(fresh[i]));
+      store.outlineRows().nodes.forEach((node, i) => expect(node).toBe(outlineRows(doc).nodes[i]));
+      // A topic looked up in the lists, as the cull index looks up the ends of cross-links.
+      expect(placesIn(store.outlineRows().nodes)?.("e1")).toBe(outlineRows(doc).nodes.findIndex((node) => node.id === "e1"));
+      expect(placesIn(store.visibleTopics())?.("e1")).toBe(fresh.findIndex((node) => node.id === "e1"));
+    };
+    for (let i = 0; i < 18; i++) {
+      driver.select(`e${1 + (i % 4)}_${1 + (i % 3)}`).addChild();
+      agree();
+    }
+    driver.undo();
+    agree();
+    driver.updateNode("b2_1", { text: "Renamed after the undo" });
+    agree();
   });
 });
