@@ -156,26 +156,44 @@ describe("files in the nodeloom window", () => {
 
   // A small GTK window plays the file manager: it offers the file as a text/uri-list drag, and
   // real pointer moves carry it onto the main window.
-  async function dropOnWindow(path: string): Promise<void> {
-    const source = spawn("/usr/bin/python3", [join(import.meta.dirname, "tools", "drag_source.py"), path, "1320", "100"], {
-      stdio: ["ignore", "pipe", "inherit"],
-      env: { ...process.env, GSETTINGS_BACKEND: "memory", NO_AT_BRIDGE: "1" },
-    });
-    try {
-      const sourceWindow = await awaitWindow("^Drag source$");
-      await sleep(500);
-      xdotool("mousemove", "--window", sourceWindow, "100", "60");
-      xdotool("mousedown", "1");
-      for (let i = 1; i <= 20; i++) {
-        xdotool("mousemove", String(Math.round(1420 - (780 * i) / 20)), String(Math.round(160 + (240 * i) / 20)));
-        await sleep(40);
+  /**
+   * Drags `path` from a window outside the program onto the nodeloom window, as from a file
+   * manager, until `arrived` says the page has it. Under load the X server may not carry a drag
+   * through (the source starts it after the pointer has already moved on), so a drag that brings
+   * nothing within a few seconds is made again, at most three times.
+   */
+  async function dropOnWindow(path: string, arrived: () => Promise<boolean>): Promise<void> {
+    for (let attempt = 1; ; attempt++) {
+      const source = spawn("/usr/bin/python3", [join(import.meta.dirname, "tools", "drag_source.py"), path, "1320", "100"], {
+        stdio: ["ignore", "pipe", "inherit"],
+        env: { ...process.env, GSETTINGS_BACKEND: "memory", NO_AT_BRIDGE: "1" },
+      });
+      try {
+        const sourceWindow = await awaitWindow("^Drag source$");
+        await sleep(500);
+        xdotool("mousemove", "--window", sourceWindow, "100", "60");
+        xdotool("mousedown", "1");
+        // Past the drag threshold inside the source first, so that it starts the drag before the
+        // pointer leaves it.
+        for (const dx of [4, 8, 12, 16]) {
+          xdotool("mousemove", "--window", sourceWindow, String(100 - dx), "60");
+          await sleep(60);
+        }
+        for (let i = 1; i <= 20; i++) {
+          xdotool("mousemove", String(Math.round(1420 - (780 * i) / 20)), String(Math.round(160 + (240 * i) / 20)));
+          await sleep(40);
+        }
+        await sleep(300);
+        xdotool("mouseup", "1");
+        const done = await waitFor(arrived, 8_000).then(
+          () => true,
+          () => false,
+        );
+        if (done) return;
+        if (attempt === 3) throw new Error(`three drags of ${path} brought nothing to the page`);
+      } finally {
+        source.kill();
       }
-      await sleep(300);
-      xdotool("mouseup", "1");
-      await waitFor(async () => (await host.evaluate<string>(`
-        const d = window.nodeloomTest.state().live.document; return d.nodes[d.rootId].text;`)) !== "", 10_000);
-    } finally {
-      source.kill();
     }
   }
   const rootText = () =>
@@ -191,8 +209,7 @@ describe("files in the nodeloom window", () => {
     // What the host hands over, noted on the way through.
     await host.evaluate(`const take = window.nodeloomDroppedFile;
       window.nodeloomDroppedFile = (...args) => { window.droppedCall = args; window.nodeloomDroppedFile = take; return take(...args); };`);
-    await dropOnWindow(dropped);
-    await waitFor(async () => (await rootText()) === "Dropped map", 10_000);
+    await dropOnWindow(dropped, async () => (await rootText()) === "Dropped map");
     expect(await live()).toMatchObject({ isSaved: true, filePath: null, fileName: "dropped" });
     // The contents waited under a random one-time address of the page's origin: fetched once, gone.
     const [name, address, size, error, encoding] = await host.evaluate<[string, string, number, string, string]>(`return window.droppedCall`);
@@ -209,8 +226,7 @@ describe("files in the nodeloom window", () => {
     const sheet = { id: "s1", class: "sheet", title: "Sheet", rootTopic: { id: "r", title: "企画 🚀", children: { attached: [{ id: "a", title: "調査" }] } } };
     writeFileSync(dropped, zipSync({ "content.json": strToU8(JSON.stringify([sheet])), "metadata.json": strToU8("{}") }));
     const noticesBefore = (await live()).notices;
-    await dropOnWindow(dropped);
-    await waitFor(async () => (await rootText()) === "企画 🚀", 10_000);
+    await dropOnWindow(dropped, async () => (await rootText()) === "企画 🚀");
     const titles = await host.evaluate<string[]>(`return Object.values(window.nodeloomTest.state().live.document.nodes).map((n) => n.text)`);
     expect(titles.sort()).toEqual(["企画 🚀", "調査"].sort());
     expect((await live()).notices).toEqual(noticesBefore);
@@ -223,8 +239,9 @@ describe("files in the nodeloom window", () => {
     const bytes = new Uint8Array(65 * 1024 * 1024);
     bytes.set([0x50, 0x4b, 3, 4, 0xff]);
     writeFileSync(big, bytes);
-    await dropOnWindow(big);
     // The imported map is unsaved: the drop asks first, and the user lets it go.
+    const prompted = () => host.evaluate<boolean>(`return document.querySelector('.unsaved-prompt [data-choice="discard"]') !== null`);
+    await dropOnWindow(big, prompted);
     const discard = await waitFor(() =>
       host.evaluate<{ x: number; y: number } | undefined>(`
         const b = document.querySelector('.unsaved-prompt [data-choice="discard"]');
