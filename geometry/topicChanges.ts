@@ -74,12 +74,12 @@ function describe(prev: MapDocument, next: MapDocument): TreeChange | null {
   if (prev.rootId !== next.rootId) return null;
   if (prev.nodes === next.nodes) return { changed: new Map(), pivot: null };
   const limit = changeLimit(next);
-  // A layout that moved most of the map: the topics it only moved keep their places in the tree,
-  // so only the others are looked at, and the lists take every record anew.
-  const direct = changedIdsBetween(prev.nodes, next.nodes, 2 * limit) === null ? directChange(prev.nodes, next.nodes) : null;
-  if (direct !== null && direct.replaced.length <= 2 * limit) return describeListed(prev, next, direct.replaced, false);
   const listed = changedIdsBetween(prev.nodes, next.nodes, 2 * limit);
   if (listed !== null) return describeListed(prev, next, listed, true);
+  // A layout that moved most of the map: the topics it only moved keep their places in the tree,
+  // so only the others are looked at, and the lists take every record anew.
+  const direct = directChange(prev.nodes, next.nodes);
+  if (direct !== null && direct.replaced.length <= 2 * limit) return describeListed(prev, next, direct.replaced, false);
   const changed = compare(prev, next);
   return changed === null ? null : { changed, pivot: null };
 }

@@ -357,27 +357,11 @@ class RecordPatcher {
 
   /**
    * `list` with its records patched and the `removed` items from `start` replaced by `block`,
-   * remembered as a splice of `list`. Given the block's edges, and where `list` has edges, the new
-   * list has them too: a later edit that moves most of the map then builds its cull index from
-   * them rather than looking every listed child up.
+   * remembered as a splice of `list`.
    */
   splice(list: MapNode[], changed: ReadonlyMap<string, MapNode>, start: number, removed: number, block: MapNode[], blockEdges?: ListEdges): MapNode[] {
-    const patched = this.patch(list, changed);
-    const out = withRange(patched, start, removed, block);
-    const edges = edgesMemo.get(patched);
-    if (edges !== undefined && blockEdges !== undefined) {
-      const spliced = new SplicedEdges(edges, edges instanceof SplicedEdges ? edges.depth + 1 : 1, start, removed, blockEdges);
-      edgesMemo.set(out, spliced.depth > MAX_SPLICED_DEPTH ? spliced.resolve() : spliced);
-    }
-    const at = new Map<string, number>();
-    for (let k = 0; k < block.length; k++) at.set(block[k].id, k);
-    this.placeOf(list, ""); // the places of `list` exist before the block is added to them
-    // Edits in one branch in a row (an edit, its undo, its redo) replace the same block again:
-    // the new block then stands in for the last one.
-    const last = this.blocks[this.blocks.length - 1];
-    if (last !== undefined && last.start === start && last.at.size === removed) this.blocks[this.blocks.length - 1] = { start, removed: last.removed, at };
-    else this.blocks.push({ start, removed, at });
-    this.hand(out);
+    const out = withRange(this.patch(list, changed), start, removed, block);
+    this.replaceBlock(list, out, start, removed, block, blockEdges);
     splices.set(out, { before: list, start, removed, inserted: block.length });
     return out;
   }
@@ -386,8 +370,8 @@ class RecordPatcher {
    * `list` with every record taken anew from `nodes`, where most of the map's records changed (a
    * layout that moved most topics): one pass over the list costs less than finding each changed
    * topic in it, and much less than walking the tree again. With `replace`, the `removed` items
-   * from `start` give way to `block` (whose edges are `blockEdges`) as in `splice`. The list is not
-   * remembered as a splice: its records are not what the splice's change lists.
+   * from `start` give way to `block` as in `splice`. The list is not remembered as a splice: its
+   * records are not what the splice's change lists.
    */
   remap(
     list: MapNode[],
@@ -403,17 +387,38 @@ class RecordPatcher {
     for (let i = 0; i < start; i++) out.push(nodes[list[i].id]);
     for (let j = 0; j < block.length; j++) out.push(block[j]);
     for (let i = end; i < list.length; i++) out.push(nodes[list[i].id]);
-    const edges = edgesMemo.get(list);
-    if (edges !== undefined && replace === null) edgesMemo.set(out, edges);
-    else if (edges !== undefined && replace?.blockEdges !== undefined) edgesMemo.set(out, splicedEdges(listEdges(list)!, start, end - start, replace.blockEdges));
     if (replace !== null) {
-      const at = new Map<string, number>();
-      for (let j = 0; j < block.length; j++) at.set(block[j].id, j);
-      this.placeOf(list, ""); // the places of `list` exist before the block is added to them
-      this.blocks.push({ start, removed: end - start, at });
+      this.replaceBlock(list, out, start, replace.removed, block, replace.blockEdges);
+      return out;
     }
+    // The same topics in the same places: the same edges.
+    const edges = edgesMemo.get(list);
+    if (edges !== undefined) edgesMemo.set(out, edges);
     this.hand(out);
     return out;
+  }
+
+  /**
+   * Hands on `out`, made from `list` by replacing the `removed` items from `start` with `block`:
+   * its places are `list`'s adjusted by the block, and, given the block's edges and where `list`
+   * has edges, its edges `list`'s with the block's in place (worked out when first asked for), so
+   * that a later edit that moves most of the map builds its cull index from them.
+   */
+  private replaceBlock(list: readonly MapNode[], out: readonly MapNode[], start: number, removed: number, block: readonly MapNode[], blockEdges?: ListEdges): void {
+    const edges = edgesMemo.get(list);
+    if (edges !== undefined && blockEdges !== undefined) {
+      const spliced = new SplicedEdges(edges, edges instanceof SplicedEdges ? edges.depth + 1 : 1, start, removed, blockEdges);
+      edgesMemo.set(out, spliced.depth > MAX_SPLICED_DEPTH ? spliced.resolve() : spliced);
+    }
+    const at = new Map<string, number>();
+    for (let k = 0; k < block.length; k++) at.set(block[k].id, k);
+    this.placeOf(list, ""); // the places of `list` exist before the block is added to them
+    // Edits in one branch in a row (an edit, its undo, its redo) replace the same block again:
+    // the new block then stands in for the last one.
+    const last = this.blocks[this.blocks.length - 1];
+    if (last !== undefined && last.start === start && last.at.size === removed) this.blocks[this.blocks.length - 1] = { start, removed: last.removed, at };
+    else this.blocks.push({ start, removed, at });
+    this.hand(out);
   }
 }
 
@@ -620,11 +625,15 @@ export function createVisibleTopics(changedTopics: ChangedTopics = compareTopics
     // Records only, or a pivot hidden with its whole branch: the list stays, with the new records.
     const blocks = change === null || change.pivot === null ? "unlisted" : branchBlocks(patcher, last, lastDoc!, doc, change.pivot, visibleBlock);
     if (change === null || blocks === null) next = null;
-    else if (change.all === true) {
-      const replace = blocks === "unlisted" ? null : { start: blocks.start, removed: blocks.before.nodes.length, block: blocks.after.nodes, blockEdges: blocks.after.edges };
-      next = patcher.remap(last, doc.nodes, replace);
-    } else if (blocks === "unlisted") next = change.changed.size > 0 ? patcher.patch(last, change.changed) : last;
-    else next = patcher.splice(last, change.changed, blocks.start, blocks.before.nodes.length, blocks.after.nodes, blocks.after.edges);
+    else if (blocks === "unlisted") {
+      next = change.all === true ? patcher.remap(last, doc.nodes, null) : change.changed.size > 0 ? patcher.patch(last, change.changed) : last;
+    } else {
+      const { start, before, after } = blocks;
+      next =
+        change.all === true
+          ? patcher.remap(last, doc.nodes, { start, removed: before.nodes.length, block: after.nodes, blockEdges: after.edges })
+          : patcher.splice(last, change.changed, start, before.nodes.length, after.nodes, after.edges);
+    }
     if (next === null) {
       next = visibleTopics(doc, focusId);
       patcher.rebuilt(next);
@@ -668,20 +677,17 @@ export function createOutlineRows(changedTopics: ChangedTopics = compareTopics):
     const blocks = change === null || change.pivot === null ? "unlisted" : branchBlocks(patcher, last.nodes, lastDoc!, doc, change.pivot, outlineBlock);
     if (change === null || blocks === null) {
       next = null;
-    } else if (change.all === true && blocks === "unlisted") {
-      next = { nodes: patcher.remap(last.nodes, doc.nodes, null), depths: last.depths };
-    } else if (change.all === true && blocks !== "unlisted") {
-      const { start, before, after } = blocks;
-      const depth = last.depths[start];
-      const nodes = patcher.remap(last.nodes, doc.nodes, { start, removed: before.nodes.length, block: after.nodes });
-      next = { nodes, depths: withRange(last.depths, start, before.nodes.length, after.depths.map((d) => d + depth)) };
     } else if (blocks === "unlisted") {
-      const nodes = change.changed.size > 0 ? patcher.patch(last.nodes, change.changed) : last.nodes;
+      const nodes =
+        change.all === true ? patcher.remap(last.nodes, doc.nodes, null) : change.changed.size > 0 ? patcher.patch(last.nodes, change.changed) : last.nodes;
       next = nodes === last.nodes ? last : { nodes, depths: last.depths };
     } else {
       const { start, before, after } = blocks;
       const depth = last.depths[start];
-      const nodes = patcher.splice(last.nodes, change.changed, start, before.nodes.length, after.nodes);
+      const nodes =
+        change.all === true
+          ? patcher.remap(last.nodes, doc.nodes, { start, removed: before.nodes.length, block: after.nodes })
+          : patcher.splice(last.nodes, change.changed, start, before.nodes.length, after.nodes);
       const depths = withRange(last.depths, start, before.nodes.length, after.depths.map((d) => d + depth));
       next = { nodes, depths };
     }

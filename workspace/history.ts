@@ -249,27 +249,25 @@ export function settleHistory<S extends HistoryState>(state: S): S {
   };
 }
 
+// The newest entry of a stack when it waits to be worked out.
+function unsettledTop(stack: readonly HistoryEntry[]): DeferredStep | null {
+  const top = stack[stack.length - 1];
+  return top instanceof DeferredStep && !top.settled ? top : null;
+}
+
 /**
- * Works out the newest entry of each stack where it waits as a `DeferredStep`; answers whether
- * there was any. The editor calls this once it is idle after a change, so that the next edit does
- * not pay for the last one's step when it covers it.
+ * Works out the newest entry of each stack where it waits as a `DeferredStep`. The editor calls
+ * this once it is idle after a change, so that the next edit does not pay for the last one's step
+ * when it covers it.
  */
-export function settleTopSteps(state: Pick<HistoryState, "undoStack" | "redoStack">): boolean {
-  let worked = false;
-  for (const stack of [state.undoStack, state.redoStack]) {
-    const top = stack[stack.length - 1];
-    if (top instanceof DeferredStep && !top.settled) {
-      top.step();
-      worked = true;
-    }
-  }
-  return worked;
+export function settleTopSteps(state: Pick<HistoryState, "undoStack" | "redoStack">): void {
+  unsettledTop(state.undoStack)?.step();
+  unsettledTop(state.redoStack)?.step();
 }
 
 /** Whether `settleTopSteps` has anything to do. */
 export function hasUnsettledSteps(state: Pick<HistoryState, "undoStack" | "redoStack">): boolean {
-  const unsettled = (top: HistoryEntry | undefined) => top instanceof DeferredStep && !top.settled;
-  return unsettled(state.undoStack[state.undoStack.length - 1]) || unsettled(state.redoStack[state.redoStack.length - 1]);
+  return unsettledTop(state.undoStack) !== null || unsettledTop(state.redoStack) !== null;
 }
 
 /**

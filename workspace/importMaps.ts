@@ -97,7 +97,7 @@ function dataUrlPayload(url: string): string {
 const BASE64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 /** Decodes standard base64 (padding optional); other characters are skipped. */
-export function decodeBase64(text: string): Uint8Array {
+function decodeBase64(text: string): Uint8Array {
   const values = new Int16Array(128).fill(-1);
   for (let i = 0; i < BASE64.length; i++) values[BASE64.charCodeAt(i)] = i;
   const out = new Uint8Array(Math.floor((text.length * 3) / 4));
